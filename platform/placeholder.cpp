@@ -1,0 +1,1 @@
+// Replaced by the parameter object and the plug-in base.
