@@ -1,0 +1,30 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <utility>
+
+namespace platform {
+
+// The plug-in's 20 ms idle timer. Whoever owns the thread's message loop drives it: a window timer, the
+// editor's event loop, a format's idle call, or a test calling Tick(). Ticks outside Start/Stop do nothing.
+class IdleTimer {
+ public:
+  static constexpr int kIntervalMs = 20;
+
+  explicit IdleTimer(std::function<void()> onTick) : onTick_(std::move(onTick)) {}
+
+  void Start() { running_.store(true, std::memory_order_release); }
+  void Stop() { running_.store(false, std::memory_order_release); }
+  bool IsRunning() const { return running_.load(std::memory_order_acquire); }
+
+  void Tick() {
+    if (IsRunning() && onTick_) onTick_();
+  }
+
+ private:
+  std::function<void()> onTick_;
+  std::atomic<bool> running_{false};
+};
+
+}  // namespace platform

@@ -1,1 +1,0 @@
-// Replaced by the parameter object and the plug-in base.
