@@ -1,26 +1,38 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/IPlugProcessor.h"
 #include "platform/IPluginBase.h"
 #include "platform/IdleTimer.h"
+#include "platform/ParamChangeQueue.h"
 #include "platform/PluginConfig.h"
 #include "platform/graphics/IGraphics.h"
 
 namespace platform {
 
+// The steps in which the host hears of an edit made in the editor.
+enum class ParamEditStep { Begin, Set, End };
+
 // The one plug-in base a product derives from: parameters and presets, the processor, the idle timer and the
-// editor hooks. Each format's glue wraps an object of it and sets what the format decides (API name,
-// connected channels, host tempo).
+// editor. Each format's glue wraps an object of it and sets what the format decides (API name, connected
+// channels, host tempo, how the host hears of editor edits, whether host changes reach the editor through the
+// ParamChangeQueue).
+//
+// Editor controls are touched on the editor thread only (by default the thread that created the object, which
+// also runs the idle timer). A refresh of the controls asked for on any other thread is handed over: it raises
+// a flag that the next idle tick serves with one refresh of every control, showing the values as they stand
+// then.
 class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
  public:
   IPlugAPIBase(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugAPIBase() override;
 
-  // Runs on every idle-timer tick, on the thread that created the plug-in.
+  // Editor thread, every idle-timer tick, after the ParamChangeQueue has been drained into the controls.
   virtual void HandleIdleTick();
 
   IdleTimer& Timer() { return idleTimer_; }
@@ -34,13 +46,71 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
   std::function<std::unique_ptr<IGraphics>()> editorFactory;
   std::function<void(IGraphics&)> editorLayout;
 
+  // Installed by the format glue: tells the host of an edit made in the editor (editor thread; the value is
+  // normalised).
+  std::function<void(ParamEditStep step, int paramIdx, double normalized)> informHostOfParamEdit;
+
+  // Format glue, before the first tick: the thread that runs the editor from now on is the calling one.
+  void BindEditorThreadToCurrent() { editorThread_.store(std::this_thread::get_id()); }
+  // Any thread.
+  bool OnEditorThread() const { return editorThread_.load() == std::this_thread::get_id(); }
+
+  // Editor thread: makes a new editor (editorFactory), gives it the size remembered from the last close, lays it
+  // out (editorLayout) and shows every parameter on its controls. Returns the open editor (the existing one
+  // when already open); null without an editorFactory.
+  IGraphics* OpenEditor();
+  // Editor thread: remembers the editor's size and scale, then destroys it with all its controls.
+  void CloseEditor();
+  // Editor thread: the open editor, or null.
+  IGraphics* Editor() const { return openEditor_.get(); }
+
+  // Any thread: shows every parameter's current value on every control bound to it; nothing while no editor is
+  // open. Off the editor thread it is handed to the next idle tick.
+  void RefreshAllParamControls();
+  // Any thread: shows one value (in the parameter's unit, or normalised) on the controls bound to the parameter,
+  // then OnParamChangeUI with source Delegate. Off the editor thread it becomes a refresh at the next tick,
+  // which shows the parameter's value as it stands then.
+  void SendParamValueToControls(int paramIdx, double value, bool normalized);
+  // Editor thread: hands the data to OnControlMessage of the open editor's control with the tag; nothing when no
+  // editor is open, no control has the tag, or the caller is on another thread.
+  void SendMessageToControl(int tag, int messageKind, int dataSize, const void* data);
+
+  // Editor thread, the entry of every edit made in a control: the value is snapped to the parameter's step,
+  // clamped and stored; the host is told (begin, set, end) through informHostOfParamEdit; then OnParamChange
+  // with source UI.
+  void SetParameterValueFromUI(int paramIdx, double value);
+
+  // Format glue (formats whose host changes arrive off the editor thread and do not update the editor
+  // themselves): every host change is also pushed into the ParamChangeQueue, which the next tick shows on the
+  // controls.
+  void SetHostChangesReachEditorThroughQueue(bool enabled) { hostChangesThroughQueue_.store(enabled); }
+  ParamChangeQueue& ParamChangesToEditor() { return paramChangesToEditor_; }
+
  protected:
-  // One idle-timer tick.
+  // Editor thread, one idle-timer tick: drains the ParamChangeQueue into the controls, serves a refresh handed
+  // over from another thread, then HandleIdleTick.
   void OnIdleTimerTick();
+  void ForwardHostChangeToEditor(int paramIdx) override;
 
  private:
+  void ShowAllParamValues();
+  void DrainParamChangeQueue();
+
+  struct RememberedEditorSize {
+    int width = 0;
+    int height = 0;
+    float drawScale = 1.0f;
+  };
+
   InstanceInfo info_;
   std::string apiName_;
+  std::atomic<std::thread::id> editorThread_;
+  std::unique_ptr<IGraphics> openEditor_;
+  RememberedEditorSize rememberedSize_;
+  bool editorWasClosed_ = false;
+  ParamChangeQueue paramChangesToEditor_;
+  std::atomic<bool> hostChangesThroughQueue_{false};
+  std::atomic<bool> controlRefreshPending_{false};
   IdleTimer idleTimer_;
 };
 

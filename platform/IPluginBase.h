@@ -3,9 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/ByteChunk.h"
 #include "platform/IParam.h"
 #include "platform/PluginConfig.h"
 
@@ -15,12 +18,21 @@ namespace platform {
 enum class ParamChangeSource { Host, UI, Preset, Delegate };
 
 // One preset slot: an initialised flag, a name of at most 255 bytes, and the stored value of every parameter in
-// index order, each in the parameter's own unit.
+// index order, each in the parameter's own unit (what a ParamState of the slot holds).
 struct PresetSlot {
   static constexpr std::size_t kNameCapacity = 256;  // 255 bytes and the terminator
   bool initialized = false;
   std::array<char, kNameCapacity> name{};
   std::vector<double> values;
+
+  // Takes the text up to its first zero byte, cut to 255 bytes without splitting a UTF-8 character.
+  void SetName(std::string_view text);
+};
+
+// One listed value of a preset made from named parameters.
+struct ParamValuePair {
+  int paramIdx;
+  double value;
 };
 
 // The format-neutral core of a plug-in: identity, parameters and preset slots.
@@ -33,6 +45,8 @@ class IPluginBase {
 
   // Called after a parameter's value has been stored, on the thread that made the change.
   virtual void OnParamChange(int paramIdx, ParamChangeSource source, int sampleOffset);
+  // The editor-side notification of a change, after OnParamChange; on the thread that made the change.
+  virtual void OnParamChangeUI(int paramIdx, ParamChangeSource source);
 
   int NParams() const { return paramCount_; }
   // The parameter of an index; none outside 0 to NParams() - 1.
@@ -42,7 +56,7 @@ class IPluginBase {
   // Stores ClampToParamRange(value) into the parameter without calling OnParamChange or telling the host.
   void StoreParamValue(int paramIdx, double value);
 
-  // OnParamChange for every index in order.
+  // Thread of the caller: OnParamChange, then OnParamChangeUI, for every index in order.
   void NotifyAllParamsChanged(ParamChangeSource source);
 
   // The host entries of a parameter change (host thread, or the audio thread in formats that deliver changes
@@ -51,6 +65,45 @@ class IPluginBase {
   void SetParameterNormalizedFromHost(int paramIdx, double normalized);
 
   int NPresets() const { return static_cast<int>(presetTable.size()); }
+
+  // Preset and state operations. The preset table belongs to one thread at a time: the constructing thread,
+  // then the editor thread or the host's thread for state and program calls. Values are read and stored
+  // atomically one by one, so a block processed meanwhile may see some old and some new values.
+
+  // Constructing thread: fills the first slot without content with the name and every parameter's value, the
+  // listed ones taking the listed values, stored as given (neither rounded nor clamped). False when every slot
+  // has content (nothing changes).
+  bool MakePresetFromNamedParams(std::string_view name, std::span<const ParamValuePair> listed);
+  // Editor or host thread: makes the slot current and restores its values (each through ClampToParamRange),
+  // then NotifyAllParamsChanged(Preset). A slot without content instead takes the current values and the name
+  // "user preset N" (N counting such names), and the parameters stay as they are. False outside the slots.
+  bool RecallPresetSlot(int slot);
+  // Any thread that owns the preset table: the slot's name; empty outside the slots.
+  const char* PresetSlotName(int slot) const;
+  // Editor or host thread: the current slot takes the current values, and the name when one is given (not
+  // empty); its initialised flag stays as it is.
+  void ModifyCurrentPreset(std::string_view name = {});
+
+  // Any thread: appends the ParamState (every parameter's value, 8 bytes little-endian each, in index order).
+  // True unless the chunk is empty afterwards.
+  bool SerializeParams(ByteChunk& chunk) const;
+  // Editor or host thread: reads a ParamState from startPos. Each value goes through ClampToParamRange into its
+  // parameter; the parameter for which fewer than 8 bytes remain takes 0.0 (clamped) and reading stops there,
+  // later parameters keep their values. Then, always, NotifyAllParamsChanged(Preset). Returns the position
+  // after the last value read, or -1 when the data ran short. Bytes after the values are not looked at.
+  int UnserializeParams(const ByteChunk& chunk, int startPos);
+  // Any thread that owns the preset table: appends one record per slot: int32 name length, the name bytes, a
+  // byte for the initialised flag and, when it is set, the slot's 44 values. True unless the chunk is empty.
+  bool SerializePresets(ByteChunk& chunk) const;
+  // Editor or host thread: reads slot records from startPos into the slots, then recalls the current slot.
+  // Each slot takes its record whole or not at all: a record cut short changes nothing of its slot and stops
+  // reading. A name longer than 255 bytes is cut, a length below 1 gives an empty name, stored values are
+  // brought into range by ClampToParamRange. Returns the position reached, or -1 when the data ran short.
+  int UnserializePresets(const ByteChunk& chunk, int startPos);
+  // Any thread: true when every parameter's current value and the stored value at startValue + index (counted
+  // in values) differ by less than 1e-5 in single precision. Data too short for every value, and a NaN on
+  // either side, compare unequal.
+  bool CompareParamState(const ByteChunk& stored, int startValue) const;
 
   const std::string& PluginName() const { return pluginName_; }
   const std::string& ProductName() const { return productName_; }
@@ -65,6 +118,11 @@ class IPluginBase {
 
   std::vector<PresetSlot> presetTable;
   int activePresetIndex = 0;
+
+ protected:
+  // Thread of a host change, after its OnParamChange: hands the change on to the editor where the format
+  // wants that (nothing here).
+  virtual void ForwardHostChangeToEditor(int paramIdx);
 
  private:
   int paramCount_;

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "tests/platform/TestPlugin.h"
+
+namespace platform {
+namespace {
+
+// An editor with one control per parameter (tags 10 + index) and one unbound control under tag 5.
+void InstallEditor(TestPlugin& plugin, std::vector<RecordingControl*>& bound, RecordingControl*& unbound) {
+  plugin.editorFactory = [] { return std::make_unique<IGraphics>(100, 50); };
+  plugin.editorLayout = [&plugin, &bound, &unbound](IGraphics& editor) {
+    bound.clear();
+    for (int i = 0; i < plugin.NParams(); ++i) {
+      bound.push_back(static_cast<RecordingControl*>(editor.AddEditorControl(std::make_unique<RecordingControl>(i), 10 + i)));
+    }
+    unbound = static_cast<RecordingControl*>(editor.AddEditorControl(std::make_unique<RecordingControl>(), 5));
+  };
+}
+
+class EditorDelegateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallEditor(plugin, controls, unbound);
+    ASSERT_NE(plugin.OpenEditor(), nullptr);
+  }
+  TestPlugin plugin;
+  std::vector<RecordingControl*> controls;
+  RecordingControl* unbound = nullptr;
+};
+
+TEST(IGraphicsTest, ATagInUseLeavesTheControlUnattached) {
+  IGraphics editor(10, 10);
+  IControl* first = editor.AddEditorControl(std::make_unique<IControl>(), 3, "group");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Group(), "group");
+  EXPECT_EQ(editor.AddEditorControl(std::make_unique<IControl>(), 3), nullptr);
+  EXPECT_NE(editor.AddEditorControl(std::make_unique<IControl>()), nullptr);
+  EXPECT_NE(editor.AddEditorControl(std::make_unique<IControl>()), nullptr);  // untagged controls never clash
+  EXPECT_EQ(editor.NControls(), 3);
+  EXPECT_EQ(editor.ControlWithTag(3), first);
+  editor.RemoveTaggedControl(3);
+  editor.RemoveTaggedControl(4);
+  EXPECT_EQ(editor.ControlWithTag(3), nullptr);
+  EXPECT_EQ(editor.NControls(), 2);
+}
+
+TEST_F(EditorDelegateTest, OpeningShowsEveryValueAndClosingRemembersTheSize) {
+  EXPECT_DOUBLE_EQ(controls[1]->Value(), (20 - 0.2) / (40 - 0.2));
+  EXPECT_DOUBLE_EQ(controls[3]->Value(), 2.0 / 3.0);
+  plugin.Editor()->ResizeEditor(150, 75, 1.5f);
+  plugin.CloseEditor();
+  EXPECT_EQ(plugin.Editor(), nullptr);
+  IGraphics* reopened = plugin.OpenEditor();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->Width(), 150);
+  EXPECT_EQ(reopened->Height(), 75);
+  EXPECT_EQ(reopened->DrawScale(), 1.5f);
+  EXPECT_EQ(reopened->NControls(), 5);  // laid out afresh
+}
+
+TEST_F(EditorDelegateTest, RefreshOnTheEditorThreadIsImmediate) {
+  plugin.StoreParamValue(2, 8);
+  EXPECT_DOUBLE_EQ(controls[2]->Value(), 16.0 / 24.0);
+  plugin.RefreshAllParamControls();
+  EXPECT_DOUBLE_EQ(controls[2]->Value(), 1.0);
+}
+
+TEST_F(EditorDelegateTest, RefreshAskedForOnAnotherThreadWaitsForTheNextTick) {
+  std::thread host([this] {
+    plugin.StoreParamValue(2, 8);
+    plugin.RefreshAllParamControls();
+    plugin.SendParamValueToControls(0, 0.0, false);
+  });
+  host.join();
+  EXPECT_DOUBLE_EQ(controls[2]->Value(), 16.0 / 24.0);
+  plugin.StoreParamValue(0, 0);
+  plugin.OnIdleTimerTick();
+  EXPECT_DOUBLE_EQ(controls[2]->Value(), 1.0);
+  EXPECT_DOUBLE_EQ(controls[0]->Value(), 0.0);  // the value as it stands at the tick
+  controls[2]->SetValueFromDelegate(0.5);
+  plugin.OnIdleTimerTick();  // served once
+  EXPECT_DOUBLE_EQ(controls[2]->Value(), 0.5);
+}
+
+TEST_F(EditorDelegateTest, SendParamValueShowsOneValueAndNotifiesTheEditorSide) {
+  plugin.SendParamValueToControls(2, -4.0, false);
+  EXPECT_DOUBLE_EQ(controls[2]->Value(), 12.0 / 24.0);
+  plugin.SendParamValueToControls(2, 0.25, true);
+  EXPECT_DOUBLE_EQ(controls[2]->Value(), 0.25);
+  EXPECT_DOUBLE_EQ(plugin.ParamAt(2)->Value(), 0.0);  // the parameter itself is not changed
+  ASSERT_EQ(plugin.notifications.size(), 2u);
+  EXPECT_TRUE(plugin.notifications[0].editorSide);
+  EXPECT_EQ(plugin.notifications[0].source, ParamChangeSource::Delegate);
+}
+
+TEST_F(EditorDelegateTest, MessagesReachTheTaggedControlOnTheEditorThreadOnly) {
+  const unsigned char data[3] = {1, 2, 3};
+  plugin.SendMessageToControl(5, 7, 3, data);
+  plugin.SendMessageToControl(99, 7, 3, data);
+  std::thread other([&] { plugin.SendMessageToControl(5, 8, 3, data); });
+  other.join();
+  ASSERT_EQ(unbound->messages.size(), 1u);
+  EXPECT_EQ(unbound->messages[0].kind, 7);
+  EXPECT_EQ(unbound->messages[0].data, (std::vector<unsigned char>{1, 2, 3}));
+  plugin.CloseEditor();
+  plugin.SendMessageToControl(5, 7, 3, data);  // nothing to deliver to
+}
+
+TEST_F(EditorDelegateTest, AnEditorEditIsSnappedStoredToldToTheHostThenNotified) {
+  std::vector<std::tuple<ParamEditStep, int, double, std::size_t>> told;
+  plugin.informHostOfParamEdit = [&](ParamEditStep step, int paramIdx, double normalized) {
+    told.emplace_back(step, paramIdx, normalized, plugin.notifications.size());
+  };
+  plugin.SetParameterValueFromUI(3, 0.6);  // snapped to 1
+  EXPECT_EQ(plugin.ParamAt(3)->Value(), 1.0);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(std::get<0>(told[0]), ParamEditStep::Begin);
+  EXPECT_EQ(std::get<0>(told[1]), ParamEditStep::Set);
+  EXPECT_EQ(std::get<0>(told[2]), ParamEditStep::End);
+  for (const auto& t : told) {
+    EXPECT_EQ(std::get<1>(t), 3);
+    EXPECT_DOUBLE_EQ(std::get<2>(t), 1.0 / 3.0);
+    EXPECT_EQ(std::get<3>(t), 0u);  // before OnParamChange
+  }
+  ASSERT_EQ(plugin.notifications.size(), 1u);
+  EXPECT_EQ(plugin.notifications[0].paramIdx, 3);
+  EXPECT_EQ(plugin.notifications[0].source, ParamChangeSource::UI);
+
+  plugin.SetParameterValueFromUI(1, 1000);  // clamped
+  EXPECT_EQ(plugin.ParamAt(1)->Value(), 40.0);
+}
+
+TEST_F(EditorDelegateTest, HostChangesReachTheControlsThroughTheQueueBeforeTheIdleHandler) {
+  double shownAtIdle = -1;
+  plugin.onIdleTick = [&] { shownAtIdle = controls[2]->Value(); };
+  plugin.SetParameterValueFromHost(2, 8);  // not routed: the format updates its editor itself
+  plugin.OnIdleTimerTick();
+  EXPECT_DOUBLE_EQ(shownAtIdle, 16.0 / 24.0);
+
+  plugin.SetHostChangesReachEditorThroughQueue(true);
+  std::thread host([this] { plugin.SetParameterValueFromHost(2, -16); });
+  host.join();
+  plugin.OnIdleTimerTick();
+  EXPECT_DOUBLE_EQ(shownAtIdle, 0.0);
+
+  plugin.CloseEditor();  // without an editor the records are dropped
+  plugin.SetParameterValueFromHost(2, 4);
+  plugin.OnIdleTimerTick();
+  ParamChangeRecord record;
+  EXPECT_FALSE(plugin.ParamChangesToEditor().TryPop(record));
+}
+
+}  // namespace
+}  // namespace platform
