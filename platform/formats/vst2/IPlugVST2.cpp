@@ -1,0 +1,322 @@
+#include "platform/formats/vst2/IPlugVST2.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+using namespace vst2;
+
+// Copies text into a host buffer of the given capacity, always terminated; a cut never splits a UTF-8
+// character.
+void CopyToHost(void* ptr, const char* text, std::size_t capacity) {
+  if (ptr == nullptr || capacity == 0) return;
+  if (text == nullptr) text = "";
+  std::size_t length = strnlen(text, capacity - 1);
+  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  char* out = static_cast<char*>(ptr);
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+}
+
+bool AcceptsChannelCounts(const std::vector<ChannelIOConfig>& ios, int inputs, int outputs) {
+  return std::any_of(ios.begin(), ios.end(), [&](const ChannelIOConfig& io) {
+    return io.mainInputs + io.sidechainInputs == inputs && io.outputs == outputs;
+  });
+}
+
+}  // namespace
+
+std::int32_t IPlugVST2::VersionNumber(std::int32_t packedVersion) {
+  const std::int32_t major = (packedVersion >> 16) & 0xFFFF;
+  const std::int32_t minor = (packedVersion >> 8) & 0xFF;
+  const std::int32_t patch = packedVersion & 0xFF;
+  return (major * 100 + minor) * 100 + patch;
+}
+
+IPlugVST2::IPlugVST2(std::unique_ptr<IPlugAPIBase> plugin, HostCallback host, const PluginConfig& config)
+    : plugin_(std::move(plugin)), host_(host) {
+  IPlugAPIBase& p = *plugin_;
+  p.SetApiName("VST2");
+  // All four inputs are connected until the host sets a smaller speaker arrangement.
+  p.SetConnectedChannels(Input, p.MaxChannelCount(Input));
+  p.SetConnectedChannels(Output, p.MaxChannelCount(Output));
+
+  const auto& ios = p.ChannelIOs();
+  const bool canMono = std::any_of(ios.begin(), ios.end(), [](const ChannelIOConfig& io) { return io.mainInputs == 1; });
+
+  effect_.magic = kEffectMagic;
+  effect_.dispatcher = &DispatcherEntry;
+  effect_.process = &ProcessReplacingEntry;
+  effect_.setParameter = &SetParameterEntry;
+  effect_.getParameter = &GetParameterEntry;
+  effect_.numPrograms = std::max(1, p.NPresets());
+  effect_.numParams = p.NParams();
+  effect_.numInputs = p.MaxChannelCount(Input);
+  effect_.numOutputs = p.MaxChannelCount(Output);
+  effect_.flags = effFlagsCanReplacing | effFlagsCanDoubleReplacing;
+  if (config.hasEditor) effect_.flags |= effFlagsHasEditor;
+  if (canMono) effect_.flags |= effFlagsCanMono;
+  if (p.StoresStateInChunks()) effect_.flags |= effFlagsProgramChunks;
+  effect_.initialDelay = p.Latency();
+  effect_.ioRatio = 1.0f;
+  effect_.object = this;
+  effect_.uniqueID = p.UniqueId();
+  effect_.version = VersionNumber(p.PluginVersion());
+  effect_.processReplacing = &ProcessReplacingEntry;
+  effect_.processDoubleReplacing = &ProcessDoubleReplacingEntry;
+
+  inputPointers_.assign(static_cast<std::size_t>(effect_.numInputs), nullptr);
+  outputPointers_.assign(static_cast<std::size_t>(effect_.numOutputs), nullptr);
+}
+
+IPlugVST2::~IPlugVST2() = default;
+
+IPlugVST2* IPlugVST2::FromEffect(AEffect* effect) {
+  return effect != nullptr ? static_cast<IPlugVST2*>(effect->object) : nullptr;
+}
+
+std::intptr_t IPlugVST2::DispatcherEntry(AEffect* effect, std::int32_t opcode, std::int32_t index,
+                                         std::intptr_t value, void* ptr, float opt) {
+  IPlugVST2* glue = FromEffect(effect);
+  if (glue == nullptr) return 0;
+  // Nothing may unwind into the host: a failure is an answer of 0.
+  try {
+    return glue->Dispatch(opcode, index, value, ptr, opt);
+  } catch (...) {
+    return 0;
+  }
+}
+
+void IPlugVST2::SetParameterEntry(AEffect* effect, std::int32_t index, float value) {
+  IPlugVST2* glue = FromEffect(effect);
+  if (glue == nullptr) return;
+  glue->plugin_->SetParameterNormalizedFromHost(index, static_cast<double>(value));
+}
+
+float IPlugVST2::GetParameterEntry(AEffect* effect, std::int32_t index) {
+  IPlugVST2* glue = FromEffect(effect);
+  if (glue == nullptr) return 0.0f;
+  const IParam* param = glue->plugin_->ParamAt(index);
+  return param != nullptr ? static_cast<float>(param->NormalizedValue()) : 0.0f;
+}
+
+void IPlugVST2::ProcessReplacingEntry(AEffect* effect, float** inputs, float** outputs, std::int32_t frames) {
+  if (IPlugVST2* glue = FromEffect(effect)) glue->ProcessFloat(inputs, outputs, frames);
+}
+
+void IPlugVST2::ProcessDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs,
+                                            std::int32_t frames) {
+  IPlugVST2* glue = FromEffect(effect);
+  if (glue == nullptr) return;
+  glue->ReadHostTempo();
+  glue->plugin_->ProcessBuffers(inputs, glue->effect_.numInputs, outputs, glue->effect_.numOutputs, frames);
+}
+
+std::intptr_t IPlugVST2::HostCall(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
+                                  float opt) {
+  return host_ != nullptr ? host_(&effect_, opcode, index, value, ptr, opt) : 0;
+}
+
+std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
+                                  float opt) {
+  IPlugAPIBase& p = *plugin_;
+  switch (opcode) {
+    case effOpen:
+      return 0;
+    case effClose:
+      delete this;  // the host never touches the record again
+      return 0;
+
+    case effGetProgram:
+      return p.activePresetIndex;
+    case effGetProgramName:
+      CopyToHost(ptr, ProgramName(p.activePresetIndex), kProgramNameCapacity);
+      return 0;
+    case effGetProgramNameIndexed:
+      if (index < 0 || index >= p.NPresets()) return 0;
+      CopyToHost(ptr, ProgramName(index), kProgramNameCapacity);
+      return ptr != nullptr ? 1 : 0;
+    case effSetProgramName:
+      SetProgramName(static_cast<const char*>(ptr));
+      return 0;
+
+    case effGetParamName:
+    case effGetParamLabel:
+    case effGetParamDisplay: {
+      const IParam* param = p.ParamAt(index);
+      if (param == nullptr || ptr == nullptr) return 0;
+      if (opcode == effGetParamName) CopyToHost(ptr, param->Name(), kParamNameCapacity);
+      if (opcode == effGetParamLabel) CopyToHost(ptr, param->Label(), kParamTextCapacity);
+      if (opcode == effGetParamDisplay) param->FormatParamValue(param->Value(), static_cast<char*>(ptr), kParamTextCapacity);
+      return 0;
+    }
+    case effCanBeAutomated:
+      return p.ParamAt(index) != nullptr ? 1 : 0;
+
+    case effSetSampleRate:
+      p.SetSampleRate(static_cast<double>(opt));
+      p.ResetEngine();
+      return 0;
+    case effSetBlockSize:
+      SetBlockSize(static_cast<int>(value));
+      p.ResetEngine();
+      return 0;
+    case effMainsChanged:
+      if (value == 0) p.ResetEngine();
+      return 0;
+
+    case effEditGetRect:
+      // No editor window exists: no rectangle to give.
+      if (ptr != nullptr) *static_cast<ERect**>(ptr) = nullptr;
+      return 0;
+    case effEditOpen:
+    case effEditClose:
+      return 0;
+    case effEditIdle:
+    case effIdle:
+      TickIdleTimer();
+      return 0;
+
+    case effGetInputProperties:
+      return FillPinProperties(Input, index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
+    case effGetOutputProperties:
+      return FillPinProperties(Output, index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
+    case effSetSpeakerArrangement:
+      return SetSpeakerArrangement(reinterpret_cast<const VstSpeakerArrangement*>(value),
+                                   static_cast<const VstSpeakerArrangement*>(ptr))
+                 ? 1
+                 : 0;
+
+    case effGetPlugCategory:
+      return kPlugCategEffect;
+    case effGetEffectName:
+      CopyToHost(ptr, p.PluginName().c_str(), kEffectNameCapacity);
+      return ptr != nullptr ? 1 : 0;
+    case effGetProductString:
+      CopyToHost(ptr, p.ProductName().c_str(), kProductStringCapacity);
+      return ptr != nullptr ? 1 : 0;
+    case effGetVendorString:
+      CopyToHost(ptr, p.MakerName().c_str(), kVendorStringCapacity);
+      return ptr != nullptr ? 1 : 0;
+    case effGetVendorVersion:
+      return effect_.version;
+    case effGetVstVersion:
+      return kVstVersion;
+    case effCanDo: {
+      if (ptr == nullptr) return 0;
+      const char* what = static_cast<const char*>(ptr);
+      if (std::strcmp(what, "receiveVstTimeInfo") == 0) return 1;
+      if (std::strcmp(what, "bypass") == 0) return -1;  // no host bypass in this format
+      return 0;
+    }
+    case effGetTailSize:
+      return 0;
+    case effSetProcessPrecision:
+      return 1;  // both precisions are processed
+
+    default:
+      return 0;
+  }
+}
+
+const char* IPlugVST2::ProgramName(int slot) const {
+  if (slot < 0 || slot >= plugin_->NPresets()) return "";
+  return plugin_->presetTable[static_cast<std::size_t>(slot)].name.data();
+}
+
+void IPlugVST2::SetProgramName(const char* name) {
+  const int slot = plugin_->activePresetIndex;
+  if (name == nullptr || slot < 0 || slot >= plugin_->NPresets()) return;
+  auto& field = plugin_->presetTable[static_cast<std::size_t>(slot)].name;
+  CopyToHost(field.data(), name, field.size());
+}
+
+void IPlugVST2::SetBlockSize(int blockSize) {
+  blockSize = std::max(blockSize, 0);
+  plugin_->SetBlockSize(blockSize);
+  if (blockSize == conversionFrames_) return;
+  const std::size_t channels = inputPointers_.size() + outputPointers_.size();
+  conversion_.assign(channels * static_cast<std::size_t>(blockSize), 0.0);
+  conversionFrames_ = blockSize;
+  double* next = conversion_.data();
+  for (double*& channel : inputPointers_) {
+    channel = next;
+    next += blockSize;
+  }
+  for (double*& channel : outputPointers_) {
+    channel = next;
+    next += blockSize;
+  }
+}
+
+void IPlugVST2::ProcessFloat(float** inputs, float** outputs, int frames) {
+  const int inputCount = effect_.numInputs;
+  const int outputCount = effect_.numOutputs;
+  if (conversionFrames_ < 1) {  // the host never set a block size: nothing to convert through
+    for (int c = 0; c < outputCount && outputs != nullptr; ++c) {
+      if (outputs[c] != nullptr) std::fill(outputs[c], outputs[c] + std::max(frames, 0), 0.0f);
+    }
+    return;
+  }
+  ReadHostTempo();
+  std::array<const double*, IPlugProcessor::kMaxChannels> in{};
+  for (int done = 0; done < frames;) {
+    const int count = std::min(frames - done, conversionFrames_);
+    for (int c = 0; c < inputCount; ++c) {
+      const auto i = static_cast<std::size_t>(c);
+      const float* from = inputs != nullptr ? inputs[c] : nullptr;
+      in[i] = from != nullptr ? inputPointers_[i] : nullptr;
+      if (from != nullptr) std::copy(from + done, from + done + count, inputPointers_[i]);
+    }
+    plugin_->ProcessBuffers(in.data(), inputCount, outputPointers_.data(), outputCount, count);
+    for (int c = 0; c < outputCount && outputs != nullptr; ++c) {
+      if (outputs[c] == nullptr) continue;
+      const double* from = outputPointers_[static_cast<std::size_t>(c)];
+      std::transform(from, from + count, outputs[c] + done, [](double x) { return static_cast<float>(x); });
+    }
+    done += count;
+  }
+}
+
+void IPlugVST2::ReadHostTempo() {
+  const auto* time = reinterpret_cast<const VstTimeInfo*>(HostCall(audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f));
+  if (time != nullptr && (time->flags & kVstTempoValid) != 0 && time->tempo > 0.0) plugin_->SetHostTempo(time->tempo);
+}
+
+bool IPlugVST2::SetSpeakerArrangement(const VstSpeakerArrangement* inputs, const VstSpeakerArrangement* outputs) {
+  if (inputs == nullptr || outputs == nullptr) return false;
+  if (!AcceptsChannelCounts(plugin_->ChannelIOs(), inputs->numChannels, outputs->numChannels)) return false;
+  plugin_->SetConnectedChannels(Input, inputs->numChannels);
+  plugin_->SetConnectedChannels(Output, outputs->numChannels);
+  return true;
+}
+
+bool IPlugVST2::FillPinProperties(ChannelDirection direction, int index, VstPinProperties* pin) const {
+  const int count = plugin_->MaxChannelCount(direction);
+  if (pin == nullptr || index < 0 || index >= count) return false;
+  std::memset(pin, 0, sizeof *pin);
+  const char* label = plugin_->ChannelLabel(direction, index);
+  if (label[0] != '\0') {
+    CopyToHost(pin->label, label, sizeof pin->label);
+  } else {
+    std::snprintf(pin->label, sizeof pin->label, "%s %d", direction == Input ? "Input" : "Output", index + 1);
+  }
+  CopyToHost(pin->shortLabel, pin->label, sizeof pin->shortLabel);
+  pin->flags = kVstPinIsActive;
+  // Channels pair up as stereo from the first: L/R of the main input, L/R of the side-chain.
+  if (index % 2 == 0 && index + 1 < count) pin->flags |= kVstPinIsStereo;
+  return true;
+}
+
+void IPlugVST2::TickIdleTimer() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastTick_ < std::chrono::milliseconds(IdleTimer::kIntervalMs)) return;
+  lastTick_ = now;
+  plugin_->Timer().Tick();
+}
+
+}  // namespace platform

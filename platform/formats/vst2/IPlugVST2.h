@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/IPlugAPIBase.h"
+#include "platform/PluginConfig.h"
+#include "platform/formats/vst2/Vst2Abi.h"
+
+namespace platform {
+
+// The VST2 glue around one plug-in object: it owns the object, publishes the effect record the host talks to,
+// and translates the host's calls into the plug-in base's operations. effClose destroys the glue and the object.
+class IPlugVST2 {
+ public:
+  IPlugVST2(std::unique_ptr<IPlugAPIBase> plugin, vst2::HostCallback host, const PluginConfig& config);
+  ~IPlugVST2();
+  IPlugVST2(const IPlugVST2&) = delete;
+  IPlugVST2& operator=(const IPlugVST2&) = delete;
+
+  vst2::AEffect* Effect() { return &effect_; }
+  IPlugAPIBase& Plugin() { return *plugin_; }
+
+  // The record's version field: (major x 100 + minor) x 100 + patch of a 0xMMMMmmpp version.
+  static std::int32_t VersionNumber(std::int32_t packedVersion);
+
+ private:
+  static IPlugVST2* FromEffect(vst2::AEffect* effect);
+  static std::intptr_t DispatcherEntry(vst2::AEffect* effect, std::int32_t opcode, std::int32_t index,
+                                       std::intptr_t value, void* ptr, float opt);
+  static void SetParameterEntry(vst2::AEffect* effect, std::int32_t index, float value);
+  static float GetParameterEntry(vst2::AEffect* effect, std::int32_t index);
+  static void ProcessReplacingEntry(vst2::AEffect* effect, float** inputs, float** outputs, std::int32_t frames);
+  static void ProcessDoubleReplacingEntry(vst2::AEffect* effect, double** inputs, double** outputs,
+                                          std::int32_t frames);
+
+  std::intptr_t Dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt);
+  std::intptr_t HostCall(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt);
+
+  // Host thread, while the plug-in is off: sizes the float conversion buffers and the scratch buffers.
+  void SetBlockSize(int blockSize);
+  void ProcessFloat(float** inputs, float** outputs, int frames);
+  void ReadHostTempo();
+  bool SetSpeakerArrangement(const vst2::VstSpeakerArrangement* inputs, const vst2::VstSpeakerArrangement* outputs);
+  bool FillPinProperties(ChannelDirection direction, int index, vst2::VstPinProperties* pin) const;
+  void TickIdleTimer();
+  const char* ProgramName(int slot) const;
+  void SetProgramName(const char* name);
+
+  std::unique_ptr<IPlugAPIBase> plugin_;
+  vst2::HostCallback host_;
+  vst2::AEffect effect_{};
+
+  // Float to double conversion: one block of every channel, sized by effSetBlockSize.
+  int conversionFrames_ = 0;
+  std::vector<double> conversion_;
+  std::vector<double*> inputPointers_;
+  std::vector<double*> outputPointers_;
+
+  std::chrono::steady_clock::time_point lastTick_{};
+};
+
+}  // namespace platform
