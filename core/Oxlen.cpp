@@ -55,7 +55,7 @@ Oxlen::Oxlen(const platform::InstanceInfo& info)
 
   // The named factory presets land in slots 1 to 31 here; slots 32 to 39 stay empty.
 
-  // The user's default preset (slot 0) is applied here, while every parameter still has its default.
+  LoadStartupUserPreset(DefaultPresetSlot);
 
   // The editor functions are installed here: editorFactory makes the editor window, editorLayout lays it out.
 }

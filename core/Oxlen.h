@@ -31,6 +31,13 @@ class Oxlen final : public platform::IPlugAPIBase {
   void ProcessAudioBlock(const double* const* inputs, double* const* outputs, int frames) override;
   void ResetEngine() override;
 
+  // The user's default preset: applies the file of slot 0 while slot 0 is current and every parameter still
+  // has its default, storing values without OnParamChange and without telling the host. Run once by the
+  // constructor; a file that cannot be used leaves the defaults.
+  void LoadStartupUserPreset(std::uint32_t slot) noexcept;
+  // Takes only "Plugin Scale" from the slot's user preset; the last step of every editor layout.
+  void LoadEditorScaleFromSlot0(std::uint32_t slot) noexcept;
+
   // The A/B store: [slot][parameter index]; slot 0 is "A", slot 1 is "B".
   std::vector<std::vector<double>> comparisonSlots;
   int activeComparisonSlot = 0;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The user's local application-data folder as path text. On Windows the known folder LocalAppData, converted
+// to the calling thread's ANSI code page; elsewhere $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share. Nothing when the folder cannot be found.
+std::optional<std::string> LocalAppDataFolder();
+
+// The file-system path that a path text names. On Windows path texts are in the calling thread's ANSI code
+// page; elsewhere a backslash separates folders as it does on Windows, so that one path text names the same
+// place on every system.
+std::filesystem::path FileSystemPath(const std::string& pathText);
+
+}  // namespace platform

@@ -1,0 +1,117 @@
+#include "presets/UserPresetFiles.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include "core/Oxlen.h"
+#include "platform/AppDataFolder.h"
+
+namespace oxlen {
+namespace {
+
+// Editors read presets on their threads while hosts create instances (which read slot 0) on theirs, so the
+// cache takes a lock around each lookup and each insertion.
+struct ExpandedPathCache {
+  std::mutex lock;
+  std::map<std::string, std::string> expansions;
+};
+
+ExpandedPathCache& expandedPathCache() {
+  static ExpandedPathCache cache;
+  return cache;
+}
+
+std::string ExpandUncached(const std::string& path) {
+  const std::size_t token = path.find(LocalAppDataToken);
+  if (token == std::string::npos) return path;
+  const std::optional<std::string> folder = platform::LocalAppDataFolder();
+  if (!folder) return path;
+  std::string expanded = path;
+  expanded.replace(token, LocalAppDataToken.size(), *folder);
+  return expanded;
+}
+
+// Absent, or a query that failed: either way there is no file to use.
+bool FileIsThere(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::exists(file, error) && !error;
+}
+
+}  // namespace
+
+std::string UserPresetPath(int slot) {
+  if (slot < 0 || slot >= PresetSlotCount) return {};
+  return std::string(UserPresetFolder) + std::to_string(slot) + " User Preset.json";
+}
+
+std::string ExpandAppDataPath(const std::string& path) {
+  ExpandedPathCache& cache = expandedPathCache();
+  {
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (auto found = cache.expansions.find(path); found != cache.expansions.end()) return found->second;
+  }
+  std::string expanded = ExpandUncached(path);
+  std::lock_guard<std::mutex> guard(cache.lock);
+  // When another thread got here first, its expansion stands, so one path always expands alike.
+  return cache.expansions.try_emplace(path, std::move(expanded)).first->second;
+}
+
+std::string ReadTextFile(const std::string& path) {
+  try {
+    const std::filesystem::path file = platform::FileSystemPath(ExpandAppDataPath(path));
+    if (file.empty() || !FileIsThere(file)) return std::string(MissingFileText);
+    std::ifstream in(file, std::ios::in | std::ios::binary);
+    if (!in.is_open() || !in.good()) return std::string(MissingFileText);
+    std::string text;
+    std::array<char, 4096> chunk;
+    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+      text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad() || text.empty()) return std::string(MissingFileText);
+    return text;
+  } catch (...) {
+    return std::string(MissingFileText);
+  }
+}
+
+bool WriteTextFile(const std::string& path, std::string_view text) {
+  try {
+    const std::filesystem::path file = platform::FileSystemPath(ExpandAppDataPath(path));
+    if (file.empty()) return false;
+    const std::filesystem::path folder = file.parent_path();
+    if (!folder.empty()) {
+      std::error_code error;
+      const bool folderThere = std::filesystem::exists(folder, error);
+      if (error) return false;
+      if (!folderThere) {
+        std::filesystem::create_directories(folder, error);
+        if (error) return false;
+      }
+    }
+    std::ofstream out(file, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return !out.fail();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DeleteFileIfExists(const std::string& path) {
+  try {
+    const std::filesystem::path file = platform::FileSystemPath(ExpandAppDataPath(path));
+    if (file.empty() || !FileIsThere(file)) return false;
+    std::error_code error;
+    return std::filesystem::remove(file, error) && !error;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace oxlen

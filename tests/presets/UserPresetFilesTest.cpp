@@ -1,0 +1,139 @@
+#include "presets/UserPresetFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/Oxlen.h"
+#include "presets/UserPresetFile.h"
+#include "tests/support/PrivateDataHome.h"
+
+namespace oxlen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::PrivateDataHome;
+
+fs::path PresetFolder() { return PrivateDataHome() / "Tellmarsh" / "Oxlen Presets"; }
+
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutFileBytes(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class UserPresetFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::remove_all(PrivateDataHome() / "Tellmarsh"); }
+  void TearDown() override { fs::remove_all(PrivateDataHome() / "Tellmarsh"); }
+};
+
+TEST(UserPresetPathTest, SlotsZeroToThirtyNineHaveAFileAndNoOtherNumberDoes) {
+  EXPECT_EQ(UserPresetPath(0), "%localappdata%\\Tellmarsh\\Oxlen Presets\\0 User Preset.json");
+  EXPECT_EQ(UserPresetPath(39), "%localappdata%\\Tellmarsh\\Oxlen Presets\\39 User Preset.json");
+  EXPECT_EQ(UserPresetFolder.size(), 39u);
+  EXPECT_EQ(UserPresetPath(40), "");
+  EXPECT_EQ(UserPresetPath(-1), "");
+  EXPECT_EQ(ReadTextFile(UserPresetPath(40)), "nada");
+  EXPECT_FALSE(WriteTextFile(UserPresetPath(40), "{}"));
+  EXPECT_FALSE(WriteUserPresetFile(-1, nullptr, "x"));
+}
+
+TEST(ExpandAppDataPathTest, ReplacesTheFirstTokenOnly) {
+  const std::string home = PrivateDataHome().string();
+  struct Case {
+    std::string path;
+    std::string expanded;
+  };
+  const Case cases[] = {
+      {"no token\\here.json", "no token\\here.json"},
+      {"%localappdata%\\a.json", home + "\\a.json"},
+      {"x%localappdata%y%localappdata%", "x" + home + "y%localappdata%"},
+      {"%LOCALAPPDATA%\\a.json", "%LOCALAPPDATA%\\a.json"},
+      {"%localappdata", "%localappdata"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExpandAppDataPath(c.path), c.expanded) << c.path;
+    EXPECT_EQ(ExpandAppDataPath(c.path), c.expanded) << c.path << " (remembered)";
+    if (c.expanded.find("%localappdata%") == std::string::npos) {
+      EXPECT_EQ(ExpandAppDataPath(c.expanded), c.expanded) << "expanding again changes nothing";
+    }
+  }
+}
+
+TEST_F(UserPresetFilesTest, SavedSlotFileHoldsExactlyTheCompactDocument) {
+  Oxlen plugin{platform::InstanceInfo{}};
+  plugin.StoreParamValue(LWetGain, -3.7);
+  plugin.StoreParamValue(LThreshold, 12.5);
+  plugin.StoreParamValue(LSidechainInput, 0);
+  // Session settings that a preset never carries.
+  plugin.StoreParamValue(OverSampling, 3);
+  plugin.StoreParamValue(Delta, 1);
+  plugin.StoreParamValue(ComparisonSlot, 1);
+  ASSERT_FALSE(fs::exists(PrivateDataHome() / "Tellmarsh"));
+
+  ASSERT_TRUE(WriteUserPresetFile(5, ParamsToJson(plugin), "Bass \xE2\x99\xAA"));
+
+  // Keys in byte order, whole doubles with ".0", switches as integers, raw UTF-8, no newline at the end.
+  const std::string expected =
+      "{\"Params\":{\"0\":1,\"1\":-3.7,\"10\":0.0,\"11\":1,\"12\":20.0,\"13\":450.0,\"14\":150.0,\"15\":0.0,"
+      "\"16\":1,\"17\":0.0,\"18\":0,\"19\":0,\"2\":12.5,\"22\":0.0,\"23\":1,\"24\":0.0,\"25\":0.0,\"26\":1.0,"
+      "\"27\":0.3,\"28\":0,\"29\":1,\"3\":1,\"30\":1,\"31\":100.0,\"32\":0.0,\"33\":0,\"34\":0,\"35\":0,\"36\":0,"
+      "\"38\":0,\"39\":0,\"4\":20.0,\"40\":0,\"41\":3,\"42\":0.0,\"43\":0.0,\"5\":450.0,\"6\":150.0,\"7\":0.0,"
+      "\"8\":1,\"9\":0.0},\"PresetName\":\"Bass \xE2\x99\xAA\"}";
+  EXPECT_EQ(FileBytes(PresetFolder() / "5 User Preset.json"), expected);
+  EXPECT_EQ(ReadTextFile(UserPresetPath(5)), expected);
+}
+
+TEST_F(UserPresetFilesTest, NameThatIsNotUtf8IsSavedWithReplacementCharacters) {
+  ASSERT_TRUE(WriteUserPresetFile(7, nlohmann::json::object(), "A\xFF" "B"));
+  EXPECT_EQ(FileBytes(PresetFolder() / "7 User Preset.json"),
+            "{\"Params\":{},\"PresetName\":\"A\xEF\xBF\xBD" "B\"}");
+}
+
+TEST_F(UserPresetFilesTest, WriteReportsFalseWhenTheFileCannotBeWritten) {
+  PutFileBytes(PrivateDataHome() / "Tellmarsh" / "blocker", "x");
+  fs::create_directories(PrivateDataHome() / "Tellmarsh" / "a folder.json");
+  const std::string base = "%localappdata%\\Tellmarsh\\";
+  EXPECT_FALSE(WriteTextFile(base + "blocker\\1 User Preset.json", "{}")) << "a file stands where a folder must";
+  EXPECT_FALSE(WriteTextFile(base + "a folder.json", "{}")) << "a folder stands where the file must";
+  EXPECT_FALSE(WriteTextFile("", "{}"));
+  EXPECT_EQ(FileBytes(PrivateDataHome() / "Tellmarsh" / "blocker"), "x");
+}
+
+TEST_F(UserPresetFilesTest, WriteReplacesTheWholeFile) {
+  const std::string path = UserPresetPath(3);
+  ASSERT_TRUE(WriteTextFile(path, "a much longer first text"));
+  ASSERT_TRUE(WriteTextFile(path, "short"));
+  EXPECT_EQ(FileBytes(PresetFolder() / "3 User Preset.json"), "short");
+}
+
+TEST_F(UserPresetFilesTest, ReadGivesTheBytesOrNada) {
+  EXPECT_EQ(ReadTextFile(UserPresetPath(2)), "nada") << "missing folder";
+  PutFileBytes(PresetFolder() / "2 User Preset.json", std::string("a\r\nb\0c\x1A", 7));
+  EXPECT_EQ(ReadTextFile(UserPresetPath(2)), std::string("a\r\nb\0c\x1A", 7));
+  PutFileBytes(PresetFolder() / "2 User Preset.json", "");
+  EXPECT_EQ(ReadTextFile(UserPresetPath(2)), "nada") << "empty file";
+  fs::create_directories(PresetFolder() / "4 User Preset.json");
+  EXPECT_EQ(ReadTextFile(UserPresetPath(4)), "nada") << "a folder in the file's place";
+}
+
+TEST_F(UserPresetFilesTest, DeleteRemovesOnlyAFileThatIsThere) {
+  EXPECT_FALSE(DeleteFileIfExists(UserPresetPath(9))) << "no folder";
+  PutFileBytes(PresetFolder() / "8 User Preset.json", "{}");
+  EXPECT_FALSE(DeleteFileIfExists(UserPresetPath(9))) << "folder, no file";
+  EXPECT_TRUE(fs::exists(PresetFolder() / "8 User Preset.json"));
+  EXPECT_TRUE(DeleteFileIfExists(UserPresetPath(8)));
+  EXPECT_FALSE(fs::exists(PresetFolder() / "8 User Preset.json"));
+  EXPECT_FALSE(DeleteFileIfExists(UserPresetPath(8)));
+}
+
+}  // namespace
+}  // namespace oxlen

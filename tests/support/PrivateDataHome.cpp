@@ -1,0 +1,40 @@
+#include "tests/support/PrivateDataHome.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace oxlen::testing_support {
+namespace {
+
+std::filesystem::path& Folder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+class PrivateDataHomeEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/oxlen-data-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot create a private data folder";
+    Folder() = pattern;
+    ASSERT_EQ(setenv("XDG_DATA_HOME", pattern.c_str(), 1), 0);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!Folder().empty()) std::filesystem::remove_all(Folder(), ignored);
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const registered =
+    ::testing::AddGlobalTestEnvironment(new PrivateDataHomeEnvironment);
+
+}  // namespace
+
+const std::filesystem::path& PrivateDataHome() { return Folder(); }
+
+}  // namespace oxlen::testing_support
