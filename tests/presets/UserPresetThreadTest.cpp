@@ -25,17 +25,20 @@ TEST(UserPresetThreadTest, InstancesCreatedWhileAnEditorReadsPresets) {
   fs::create_directories(folder);
   std::ofstream(folder / "0 User Preset.json", std::ios::binary) << R"({"Params":{"31":42},"PresetName":"Home"})";
 
+  std::atomic<bool> started{false};
   std::atomic<bool> done{false};
   std::vector<std::string> names;
   std::thread editor([&] {
-    while (!done.load()) {
+    do {
+      started.store(true);
       for (int slot = 0; slot < PresetSlotCount; ++slot) {
         const UserPresetFile file = UserPresetFile::ReadSlot(slot);
         if (file.HoldsPreset()) names.push_back(file.PresetName());
       }
       ExpandAppDataPath("%localappdata%\\thread test " + std::to_string(names.size() % 7));
-    }
+    } while (!done.load());
   });
+  while (!started.load()) std::this_thread::yield();
   std::vector<std::unique_ptr<Oxlen>> created;
   for (int i = 0; i < 20; ++i) created.emplace_back(CreatePluginInstance(platform::InstanceInfo{}));
   done.store(true);
