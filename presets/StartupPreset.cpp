@@ -26,7 +26,7 @@ void Oxlen::LoadStartupUserPreset(std::uint32_t slot) noexcept {
       if (!IsKeptInUserPreset(i)) continue;
       if (const std::optional<double> value = file.ParamValue(i)) StoreParamValue(i, *value);
     }
-    // No editor exists during construction, so no control needs a refresh.
+    RefreshAllParamControls();
   } catch (...) {
     // Only an exhausted allocation gets here; the object keeps the values it has.
   }
@@ -37,6 +37,8 @@ void Oxlen::LoadEditorScaleFromSlot0(std::uint32_t slot) noexcept {
     const UserPresetFile file = UserPresetFile::ReadSlot(static_cast<int>(slot));
     if (!file.HoldsPreset()) return;
     if (const std::optional<double> scale = file.ParamValue(PluginScale)) StoreParamValue(PluginScale, *scale);
+    // Also when the file had no usable scale.
+    RefreshAllParamControls();
   } catch (...) {
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Oxlen.h"
+#include "platform/graphics/IGraphics.h"
 #include "tests/support/PrivateDataHome.h"
 
 namespace oxlen {
@@ -109,6 +110,31 @@ TEST_F(StartupPresetTest, EditorScaleComesFromSlotZeroOnly) {
   PutSlotZeroFile(R"({"Params":{"26":1.25)");
   plugin.LoadEditorScaleFromSlot0(DefaultPresetSlot);
   EXPECT_EQ(plugin.ParamAt(PluginScale)->Value(), 2.0) << "not JSON";
+}
+
+TEST_F(StartupPresetTest, EditorScaleIsShownOnTheOpenEditor) {
+  Oxlen plugin{platform::InstanceInfo{}};
+  platform::IControl* scaleControl = nullptr;
+  platform::IControl* wetControl = nullptr;
+  plugin.editorFactory = [] { return std::make_unique<platform::IGraphics>(899, 500); };
+  plugin.editorLayout = [&](platform::IGraphics& editor) {
+    scaleControl = editor.AddEditorControl(std::make_unique<platform::IControl>(PluginScale));
+    wetControl = editor.AddEditorControl(std::make_unique<platform::IControl>(LWetGain));
+  };
+  ASSERT_NE(plugin.OpenEditor(), nullptr);
+  EXPECT_EQ(scaleControl->Value(), 0.0);
+
+  PutSlotZeroFile(R"({"Params":{"26":1.5,"1":8}})");
+  plugin.StoreParamValue(LWetGain, 8.0);  // the top of its range, shown only by a refresh
+  plugin.LoadEditorScaleFromSlot0(DefaultPresetSlot);
+  EXPECT_EQ(scaleControl->Value(), 0.5);
+  EXPECT_EQ(wetControl->Value(), 1.0) << "every control is refreshed";
+
+  PutSlotZeroFile(R"({"Params":{}})");
+  plugin.StoreParamValue(LWetGain, -16.0);
+  plugin.LoadEditorScaleFromSlot0(DefaultPresetSlot);
+  EXPECT_EQ(wetControl->Value(), 0.0) << "refreshed also without a usable scale";
+  plugin.CloseEditor();
 }
 
 }  // namespace

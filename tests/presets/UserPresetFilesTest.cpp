@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "core/Oxlen.h"
@@ -21,7 +21,9 @@ fs::path PresetFolder() { return PrivateDataHome() / "Tellmarsh" / "Oxlen Preset
 
 std::string FileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 void PutFileBytes(const fs::path& file, const std::string& bytes) {
