@@ -1,6 +1,5 @@
 // The VST2 entry points of Oxlen-vst2: one call, one plug-in object.
 
-#include <cstring>
 #include <memory>
 
 #include "core/Oxlen.h"
@@ -16,12 +15,7 @@ using platform::vst2::HostCallback;
 // Every slot the constructor left without content becomes a program named "Empty" holding the values the
 // object has now, so that all programs exist for the host.
 void FillEmptyPresetSlots(oxlen::Oxlen& plugin) {
-  for (platform::PresetSlot& slot : plugin.presetTable) {
-    if (slot.initialized) continue;
-    slot.initialized = true;
-    slot.name.fill('\0');
-    std::strcpy(slot.name.data(), "Empty");
-    for (int i = 0; i < plugin.NParams(); ++i) slot.values[static_cast<std::size_t>(i)] = plugin.ParamAt(i)->Value();
+  while (plugin.MakePresetFromNamedParams("Empty", {})) {
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -69,6 +70,23 @@ IPlugVST2::IPlugVST2(std::unique_ptr<IPlugAPIBase> plugin, HostCallback host, co
   effect_.processReplacing = &ProcessReplacingEntry;
   effect_.processDoubleReplacing = &ProcessDoubleReplacingEntry;
 
+  // Host changes arrive on the host's threads: they reach the editor through the queue. Edits made in the
+  // editor reach the host as begin, automate, end.
+  p.SetHostChangesReachEditorThroughQueue(true);
+  p.informHostOfParamEdit = [this](ParamEditStep step, int paramIdx, double normalized) {
+    switch (step) {
+      case ParamEditStep::Begin:
+        HostCall(audioMasterBeginEdit, paramIdx, 0, nullptr, 0.0f);
+        break;
+      case ParamEditStep::Set:
+        HostCall(audioMasterAutomate, paramIdx, 0, nullptr, static_cast<float>(normalized));
+        break;
+      case ParamEditStep::End:
+        HostCall(audioMasterEndEdit, paramIdx, 0, nullptr, 0.0f);
+        break;
+    }
+  };
+
   inputPointers_.assign(static_cast<std::size_t>(effect_.numInputs), nullptr);
   outputPointers_.assign(static_cast<std::size_t>(effect_.numOutputs), nullptr);
 }
@@ -131,14 +149,19 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
       delete this;  // the host never touches the record again
       return 0;
 
+    case effSetProgram:
+      if (value < 0 || value >= p.NPresets()) return 0;
+      p.ModifyCurrentPreset();
+      p.RecallPresetSlot(static_cast<int>(value));
+      return 0;
     case effGetProgram:
       return p.activePresetIndex;
     case effGetProgramName:
-      CopyToHost(ptr, ProgramName(p.activePresetIndex), kProgramNameCapacity);
+      CopyToHost(ptr, p.PresetSlotName(p.activePresetIndex), kProgramNameCapacity);
       return 0;
     case effGetProgramNameIndexed:
       if (index < 0 || index >= p.NPresets()) return 0;
-      CopyToHost(ptr, ProgramName(index), kProgramNameCapacity);
+      CopyToHost(ptr, p.PresetSlotName(index), kProgramNameCapacity);
       return ptr != nullptr ? 1 : 0;
     case effSetProgramName:
       SetProgramName(static_cast<const char*>(ptr));
@@ -168,6 +191,11 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
     case effMainsChanged:
       if (value == 0) p.ResetEngine();
       return 0;
+
+    case effGetChunk:
+      return GetChunk(index == 0 ? ChunkKind::Bank : ChunkKind::Program, static_cast<void**>(ptr));
+    case effSetChunk:
+      return SetChunk(index == 0 ? ChunkKind::Bank : ChunkKind::Program, ptr, value) ? 1 : 0;
 
     case effEditGetRect:
       // No editor window exists: no rectangle to give.
@@ -223,16 +251,52 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
   }
 }
 
-const char* IPlugVST2::ProgramName(int slot) const {
-  if (slot < 0 || slot >= plugin_->NPresets()) return "";
-  return plugin_->presetTable[static_cast<std::size_t>(slot)].name.data();
-}
-
 void IPlugVST2::SetProgramName(const char* name) {
   const int slot = plugin_->activePresetIndex;
   if (name == nullptr || slot < 0 || slot >= plugin_->NPresets()) return;
-  auto& field = plugin_->presetTable[static_cast<std::size_t>(slot)].name;
-  CopyToHost(field.data(), name, field.size());
+  // The host's text is read no further than the slot's name can hold.
+  plugin_->presetTable[static_cast<std::size_t>(slot)].SetName(
+      std::string_view(name, strnlen(name, PresetSlot::kNameCapacity - 1)));
+}
+
+std::intptr_t IPlugVST2::GetChunk(ChunkKind kind, void** data) {
+  if (data == nullptr) return 0;
+  ByteChunk& chunk = kind == ChunkKind::Bank ? bankChunk_ : programChunk_;
+  chunk.Clear();
+  chunk.PutInt32(kChunkMagic);
+  chunk.PutInt32(kChunkVersion);
+  bool written = false;
+  if (kind == ChunkKind::Program) {
+    written = plugin_->SerializeParams(chunk);
+  } else {
+    plugin_->ModifyCurrentPreset();
+    written = plugin_->SerializePresets(chunk);
+  }
+  if (!written || chunk.Empty()) return 0;
+  *data = const_cast<std::uint8_t*>(chunk.Data());
+  return chunk.Size();
+}
+
+bool IPlugVST2::SetChunk(ChunkKind kind, const void* data, std::intptr_t size) {
+  ByteChunk& chunk = kind == ChunkKind::Bank ? bankChunk_ : programChunk_;
+  chunk.Clear();
+  if (data != nullptr && size > 0) chunk.PutBytes(data, static_cast<std::size_t>(size));
+
+  // The header is optional: without it the bytes are read from the start as the values of one program.
+  std::int32_t version = 0;
+  int pos = 0;
+  std::int32_t magic = 0;
+  if (chunk.GetInt32(magic, 0) >= 0 && magic == kChunkMagic) pos = chunk.GetInt32(version, 4);
+
+  if (kind == ChunkKind::Bank && version >= kChunkVersion) {
+    pos = plugin_->UnserializePresets(chunk, pos);
+  } else {
+    pos = plugin_->UnserializeParams(chunk, pos);
+    plugin_->ModifyCurrentPreset();
+  }
+  if (pos < 0) return false;
+  plugin_->RefreshAllParamControls();
+  return true;
 }
 
 void IPlugVST2::SetBlockSize(int blockSize) {

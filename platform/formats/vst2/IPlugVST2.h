@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ByteChunk.h"
 #include "platform/IPlugAPIBase.h"
 #include "platform/PluginConfig.h"
 #include "platform/formats/vst2/Vst2Abi.h"
@@ -46,8 +47,16 @@ class IPlugVST2 {
   bool SetSpeakerArrangement(const vst2::VstSpeakerArrangement* inputs, const vst2::VstSpeakerArrangement* outputs);
   bool FillPinProperties(ChannelDirection direction, int index, vst2::VstPinProperties* pin) const;
   void TickIdleTimer();
-  const char* ProgramName(int slot) const;
   void SetProgramName(const char* name);
+
+  // Chunks, only when a host asks (none are announced): an 8-byte header, then the values of the current
+  // program, or the records of all slots for a bank.
+  enum class ChunkKind { Bank, Program };
+  static constexpr std::int32_t kChunkMagic = 0x70666674;
+  static constexpr std::int32_t kChunkVersion = 0x00010000;
+  // The bytes stay valid until the buffer of that kind is used again.
+  std::intptr_t GetChunk(ChunkKind kind, void** data);
+  bool SetChunk(ChunkKind kind, const void* data, std::intptr_t size);
 
   std::unique_ptr<IPlugAPIBase> plugin_;
   vst2::HostCallback host_;
@@ -60,6 +69,8 @@ class IPlugVST2 {
   std::vector<double*> outputPointers_;
 
   std::chrono::steady_clock::time_point lastTick_{};
+  ByteChunk bankChunk_;
+  ByteChunk programChunk_;
 };
 
 }  // namespace platform

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/hosts/Vst2Host.h"
+
+namespace {
+
+using namespace platform::vst2;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kParams = 44;
+constexpr std::uint8_t kHeader[] = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00};
+
+void PutDouble(Bytes& bytes, double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, 8);
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+
+double DoubleAt(const Bytes& bytes, std::size_t pos) {
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(bytes.at(pos + static_cast<std::size_t>(i))) << (8 * i);
+  double value = 0.0;
+  std::memcpy(&value, &bits, 8);
+  return value;
+}
+
+// The values of the 44 parameters as a factory-default object holds them, in their own units.
+std::vector<double> DefaultValues() {
+  return {1, 0, 0, 1, 20, 450, 150, 0, 1,            // 0-8: "Power" to "L Bypass"
+          0, 0, 1, 20, 450, 150, 0, 1,               // 9-16: "R Wet Gain" to "R Bypass"
+          0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0.3, 0,      // 17-28: "Vari Gain" to "Sidechain Listen"
+          1, 1, 100, 0, 0, 0, 0, 0, 0, 0, 0,         // 29-39: "Triode / Pentode" to "R Sidechain Compensation"
+          2, 3, 0, 0};                               // 40-43: side-chain inputs and blends
+}
+
+class Vst2StateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    module_ = hosts::Vst2Module::Load(OXLEN_VST2_PATH, error);
+    ASSERT_NE(module_, nullptr) << error;
+  }
+
+  std::unique_ptr<hosts::Vst2Instance> NewInstance() {
+    auto instance = hosts::Vst2Instance::Create(*module_);
+    EXPECT_NE(instance, nullptr);
+    return instance;
+  }
+
+  static std::array<float, kParams> Normalized(hosts::Vst2Instance& instance) {
+    std::array<float, kParams> values{};
+    AEffect& effect = instance.Effect();
+    for (int i = 0; i < kParams; ++i) values[static_cast<std::size_t>(i)] = effect.getParameter(&effect, i);
+    return values;
+  }
+
+  static Bytes GetChunk(hosts::Vst2Instance& instance, int index) {
+    void* data = nullptr;
+    const std::intptr_t size = instance.Dispatch(effGetChunk, index, 0, &data);
+    if (size <= 0 || data == nullptr) return {};
+    const auto* first = static_cast<const std::uint8_t*>(data);
+    return Bytes(first, first + size);
+  }
+
+  static std::intptr_t SetChunk(hosts::Vst2Instance& instance, int index, Bytes bytes) {
+    return instance.Dispatch(effSetChunk, index, static_cast<std::intptr_t>(bytes.size()), bytes.data());
+  }
+
+  static void Set(hosts::Vst2Instance& instance, int index, float normalized) {
+    instance.Effect().setParameter(&instance.Effect(), index, normalized);
+  }
+
+  std::unique_ptr<hosts::Vst2Module> module_;
+};
+
+TEST_F(Vst2StateTest, SparePresetSlotsAreProgramsNamedEmpty) {
+  auto plugin = NewInstance();
+  for (int program = 32; program < 40; ++program) EXPECT_EQ(plugin->ProgramName(program), "Empty") << program;
+  EXPECT_EQ(plugin->ProgramName(40), "");
+  EXPECT_EQ(plugin->Dispatch(effGetProgramNameIndexed, 40, 0, nullptr), 0);
+  EXPECT_EQ(plugin->Dispatch(effGetProgram), 0);
+}
+
+TEST_F(Vst2StateTest, RecallingASpareProgramKeepsTheValuesOfCreation) {
+  auto plugin = NewInstance();
+  const auto created = Normalized(*plugin);
+  plugin->Dispatch(effSetProgram, 0, 35);
+  EXPECT_EQ(plugin->Dispatch(effGetProgram), 35);
+  EXPECT_EQ(Normalized(*plugin), created);
+}
+
+TEST_F(Vst2StateTest, ChangingProgramKeepsTheEditsOfTheOneLeft) {
+  auto plugin = NewInstance();
+  const auto created = Normalized(*plugin);
+  plugin->Dispatch(effSetProgram, 0, 33);
+  Set(*plugin, 1, 0.25f);  // "L Wet Gain" -10 dB
+  const auto edited = Normalized(*plugin);
+  plugin->Dispatch(effSetProgram, 0, 34);
+  EXPECT_EQ(Normalized(*plugin), created);
+  plugin->Dispatch(effSetProgram, 0, 33);
+  EXPECT_EQ(Normalized(*plugin), edited);
+  plugin->Dispatch(effSetProgram, 0, 40);  // no such program: nothing changes
+  EXPECT_EQ(plugin->Dispatch(effGetProgram), 33);
+  plugin->Dispatch(effSetProgram, 0, -1);
+  EXPECT_EQ(plugin->Dispatch(effGetProgram), 33);
+}
+
+TEST_F(Vst2StateTest, ProgramNamesAreSetOnTheCurrentProgram) {
+  auto plugin = NewInstance();
+  plugin->Dispatch(effSetProgram, 0, 36);
+  char name[] = "My setting";
+  plugin->Dispatch(effSetProgramName, 0, 0, name);
+  EXPECT_EQ(plugin->ProgramName(36), "My setting");
+  EXPECT_EQ(plugin->Text(effGetProgramName), "My setting");
+  // A long name is kept up to what a slot holds and handed out no longer than a host's name buffer.
+  std::string longName(300, 'x');
+  plugin->Dispatch(effSetProgramName, 0, 0, longName.data());
+  EXPECT_EQ(plugin->Text(effGetProgramName), std::string(63, 'x'));
+}
+
+TEST_F(Vst2StateTest, ProgramChunkIsTheHeaderAndTheCurrentValues) {
+  auto plugin = NewInstance();
+  const Bytes chunk = GetChunk(*plugin, 1);
+  ASSERT_EQ(chunk.size(), 360u);
+  EXPECT_TRUE(std::equal(std::begin(kHeader), std::end(kHeader), chunk.begin()));
+  const auto defaults = DefaultValues();
+  for (int i = 0; i < kParams; ++i) EXPECT_EQ(DoubleAt(chunk, 8 + 8 * static_cast<std::size_t>(i)), defaults[static_cast<std::size_t>(i)]) << i;
+}
+
+TEST_F(Vst2StateTest, ProgramChunkRoundTripsIntoAFreshInstance) {
+  auto source = NewInstance();
+  Set(*source, 5, 0.8f);    // "L Release"
+  Set(*source, 20, 1.0f);   // "OverSampling"
+  Set(*source, 40, 0.0f);   // "L Sidechain Input"
+  const Bytes chunk = GetChunk(*source, 1);
+  auto target = NewInstance();
+  EXPECT_EQ(SetChunk(*target, 1, chunk), 1);
+  EXPECT_EQ(Normalized(*target), Normalized(*source));
+  EXPECT_EQ(GetChunk(*target, 1), chunk);
+}
+
+TEST_F(Vst2StateTest, BankChunkRoundTripsNamesAndProgramValues) {
+  auto source = NewInstance();
+  source->Dispatch(effSetProgram, 0, 37);
+  Set(*source, 2, 0.5f);  // "L Threshold" 18
+  char name[] = "Kept";
+  source->Dispatch(effSetProgramName, 0, 0, name);
+  const auto edited = Normalized(*source);
+  source->Dispatch(effSetProgram, 0, 0);
+  const Bytes bank = GetChunk(*source, 0);
+  ASSERT_GT(bank.size(), 8u);
+  EXPECT_TRUE(std::equal(std::begin(kHeader), std::end(kHeader), bank.begin()));
+
+  auto target = NewInstance();
+  EXPECT_EQ(SetChunk(*target, 0, bank), 1);
+  for (int program = 0; program < 40; ++program) EXPECT_EQ(target->ProgramName(program), source->ProgramName(program));
+  target->Dispatch(effSetProgram, 0, 37);
+  EXPECT_EQ(Normalized(*target), edited);
+  EXPECT_EQ(GetChunk(*target, 0).size(), bank.size());
+}
+
+TEST_F(Vst2StateTest, A352ByteChunkWithoutHeaderIsOneProgramAlsoAsABank) {
+  for (int index : {0, 1}) {
+    auto plugin = NewInstance();
+    Bytes values;
+    auto expected = DefaultValues();
+    expected[1] = -10.0;  // "L Wet Gain"
+    expected[31] = 50.0;  // "Dry Blend"
+    for (double value : expected) PutDouble(values, value);
+    ASSERT_EQ(values.size(), 352u);
+    EXPECT_EQ(SetChunk(*plugin, index, values), 1) << index;
+    const Bytes now = GetChunk(*plugin, 1);
+    ASSERT_EQ(now.size(), 360u);
+    EXPECT_TRUE(std::equal(values.begin(), values.end(), now.begin() + 8)) << index;
+  }
+}
+
+TEST_F(Vst2StateTest, ValuesFromAChunkAreBroughtIntoRange) {
+  auto plugin = NewInstance();
+  Bytes chunk(std::begin(kHeader), std::end(kHeader));
+  auto values = DefaultValues();
+  values[0] = 3.4;    // "Power" 0..1
+  values[2] = -5.0;   // "L Threshold" 0..36
+  values[20] = 2.5;   // "OverSampling" steps: 3
+  values[4] = 0.05;   // "L Attack" from 0.2
+  for (double value : values) PutDouble(chunk, value);
+  EXPECT_EQ(SetChunk(*plugin, 1, chunk), 1);
+  const Bytes now = GetChunk(*plugin, 1);
+  EXPECT_EQ(DoubleAt(now, 8 + 0), 1.0);
+  EXPECT_EQ(DoubleAt(now, 8 + 16), 0.0);
+  EXPECT_EQ(DoubleAt(now, 8 + 160), 3.0);
+  EXPECT_EQ(DoubleAt(now, 8 + 32), 0.2);
+}
+
+TEST_F(Vst2StateTest, MalformedChunksReportFailureAndReadWhatFits) {
+  // A program of 100 value bytes: 12 values, then "R Attack" takes 0.0 brought to its minimum 0.2, the rest stay.
+  {
+    auto plugin = NewInstance();
+    Set(*plugin, 43, 1.0f);  // "R Sidechain blend" 100, must survive
+    Bytes chunk(std::begin(kHeader), std::end(kHeader));
+    auto values = DefaultValues();
+    values[11] = 0.0;  // "R FeedBack"
+    for (double value : values) PutDouble(chunk, value);
+    chunk.resize(8 + 100);
+    EXPECT_EQ(SetChunk(*plugin, 1, chunk), 0);
+    const Bytes now = GetChunk(*plugin, 1);
+    EXPECT_EQ(DoubleAt(now, 8 + 8 * 11), 0.0);
+    EXPECT_EQ(DoubleAt(now, 8 + 8 * 12), 0.2);
+    EXPECT_EQ(DoubleAt(now, 8 + 8 * 43), 100.0);
+  }
+  // Cut inside the header: nothing is read.
+  {
+    auto plugin = NewInstance();
+    const auto before = Normalized(*plugin);
+    EXPECT_EQ(SetChunk(*plugin, 1, Bytes(std::begin(kHeader), std::begin(kHeader) + 6)), 0);
+    EXPECT_EQ(Normalized(*plugin), before);
+  }
+  // A bank whose first name claims more bytes than there are: no slot changes.
+  {
+    auto plugin = NewInstance();
+    Bytes bank(std::begin(kHeader), std::end(kHeader));
+    bank.insert(bank.end(), {0x00, 0x00, 0x00, 0x40, 'A', 'B'});
+    EXPECT_EQ(SetChunk(*plugin, 0, bank), 0);
+    EXPECT_EQ(plugin->ProgramName(39), "Empty");
+  }
+  // A bank with a negative name length and a cut record: the slots before the cut keep what was read.
+  {
+    auto plugin = NewInstance();
+    plugin->Dispatch(effSetProgram, 0, 5);
+    Bytes bank(std::begin(kHeader), std::end(kHeader));
+    bank.insert(bank.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0x01});  // slot 0: no name, then its values
+    for (double value : DefaultValues()) PutDouble(bank, value);
+    bank.insert(bank.end(), {0x02, 0x00, 0x00, 0x00, 'o', 'k', 0x01});  // slot 1: cut
+    EXPECT_EQ(SetChunk(*plugin, 0, bank), 0);
+    EXPECT_EQ(plugin->ProgramName(0), "");
+  }
+  // No data at all.
+  {
+    auto plugin = NewInstance();
+    EXPECT_EQ(plugin->Dispatch(effSetChunk, 1, 0, nullptr), 0);
+    void* data = nullptr;
+    EXPECT_GT(plugin->Dispatch(effGetChunk, 1, 0, &data), 0) << "the plug-in still answers afterwards";
+    EXPECT_EQ(plugin->Dispatch(effGetChunk, 1, 0, nullptr), 0);
+  }
+}
+
+TEST_F(Vst2StateTest, AnOlderBankVersionIsReadAsOneProgram) {
+  auto plugin = NewInstance();
+  Bytes chunk = {0x74, 0x66, 0x66, 0x70, 0xFF, 0xFF, 0x00, 0x00};  // version 0x0000FFFF
+  auto values = DefaultValues();
+  values[25] = 6.0;  // "Output Gain"
+  for (double value : values) PutDouble(chunk, value);
+  EXPECT_EQ(SetChunk(*plugin, 0, chunk), 1);
+  EXPECT_EQ(DoubleAt(GetChunk(*plugin, 1), 8 + 8 * 25), 6.0);
+}
+
+}  // namespace
