@@ -1,7 +1,12 @@
 #include "platform/AppDataFolder.h"
 
 #ifdef _WIN32
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600  // known folders arrived with Vista
+#endif
 #include <windows.h>
+// Defines the known-folder identifiers here (as selectany constants), so no import library has to.
+#include <initguid.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 #else
