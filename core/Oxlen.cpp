@@ -1,13 +1,61 @@
 #include "core/Oxlen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <mutex>
 #include <new>
 
+#include "core/FactoryPresets.h"
 #include "core/ParamTable.h"
 #include "platform/InstanceCreationLock.h"
 
 namespace oxlen {
+namespace {
+
+// The thirteen left/right pairs mirrored while "Link Channel Controls" is on. The side-chain inputs are not
+// linked.
+constexpr std::array<std::array<ParamIndex, 2>, 13> kLinkedParamPairs{{
+    {LWetGain, RWetGain},
+    {LThreshold, RThreshold},
+    {LFeedBack, RFeedBack},
+    {LAttack, RAttack},
+    {LRelease, RRelease},
+    {LSidechainFrequency, RSidechainFrequency},
+    {LSidechainGain, RSidechainGain},
+    {LBypass, RBypass},
+    {LTriodePentode, RTriodePentode},
+    {LAutoRelease, RAutoRelease},
+    {LSyncRelease, RSyncRelease},
+    {LSidechainCompensation, RSidechainCompensation},
+    {LSidechainBlend, RSidechainBlend},
+}};
+
+// The partner of a linked parameter, or -1.
+int LinkedPartner(int paramIdx) {
+  for (const auto& [left, right] : kLinkedParamPairs) {
+    if (paramIdx == left) return right;
+    if (paramIdx == right) return left;
+  }
+  return -1;
+}
+
+// Pairs whose change refreshes the controls even while linking is off.
+bool RefreshesWhenUnlinked(int paramIdx) {
+  return paramIdx == LSyncRelease || paramIdx == RSyncRelease || paramIdx == LSidechainBlend ||
+         paramIdx == RSidechainBlend;
+}
+
+// "OverSampling", "Delta" and "Plugin Scale" keep their values across A/B switches.
+bool TakesPartInComparison(int paramIdx) {
+  return paramIdx != OverSampling && paramIdx != Delta && paramIdx != PluginScale;
+}
+
+// A copy between comparison slots leaves out "Delta" and "Plugin Scale" (the "OverSampling" entries are never
+// stored, so copying them changes nothing).
+bool CopiedBetweenComparisonSlots(int paramIdx) { return paramIdx != Delta && paramIdx != PluginScale; }
+
+}  // namespace
 
 platform::PluginConfig BuildPluginConfig() {
   platform::PluginConfig config;
@@ -49,11 +97,11 @@ Oxlen::Oxlen(const platform::InstanceInfo& info)
     DeclareParam(*ParamAt(index), ParamDeclarations()[static_cast<std::size_t>(index)]);
   }
 
-  // The "Factory default" preset lands in slot 0 here.
+  MakeFactoryDefaultPreset(*this);  // slot 0
 
   SizeChannelState();
 
-  // The named factory presets land in slots 1 to 31 here; slots 32 to 39 stay empty.
+  MakeNamedFactoryPresets(*this);  // slots 1 to 31; slots 32 to 39 stay empty
 
   LoadStartupUserPreset(DefaultPresetSlot);
 
@@ -68,9 +116,144 @@ void Oxlen::SizeChannelState() {
   for (std::vector<double>& slot : comparisonSlots) slot.resize(ComparisonSlotSize, UnsetComparisonValue);
 }
 
-void Oxlen::OnParamChange(int, platform::ParamChangeSource, int) {}
+void Oxlen::OnParamChange(int paramIdx, platform::ParamChangeSource, int) {
+  const bool linked = static_cast<int>(ParamAt(LinkChannelControls)->Value()) == 1;
+  const int newSlot = static_cast<int>(ParamAt(ComparisonSlot)->Value());
+  if (paramIdx < 1 || paramIdx >= ParamCount) return;
 
-void Oxlen::HandleIdleTick() {}
+  if (const int partner = LinkedPartner(paramIdx); partner >= 0) {
+    if (linked) {
+      MirrorLinkedParam(paramIdx, partner);
+    } else if (RefreshesWhenUnlinked(paramIdx)) {
+      RefreshAllParamControls();
+    }
+    return;
+  }
+  switch (paramIdx) {
+    case OverSampling:
+      CoefficientsDirty().store(true);
+      break;
+    case Delta:
+      ExclusiveModeStep(Delta, SidechainListen);
+      break;
+    case SidechainListen:
+      ExclusiveModeStep(SidechainListen, Delta);
+      break;
+    case ComparisonSlot:
+      SwitchComparisonSlot(newSlot);
+      break;
+    default:
+      break;
+  }
+}
+
+void Oxlen::MirrorLinkedParam(int from, int to) {
+  StoreParamValue(to, ParamAt(from)->Value());
+  RefreshAllParamControls();
+}
+
+void Oxlen::ExclusiveModeStep(int changed, int other) {
+  if (ParamAt(changed)->Value() == 1.0) StoreParamValue(other, 0.0);
+  SendParamValueToControls(other, 0.0, false);
+}
+
+void Oxlen::SwitchComparisonSlot(int newSlot) {
+  if (newSlot < 0 || newSlot >= ComparisonSlotCount) return;
+  comparisonGuard.SwitchOrPost(newSlot, [this](int slot) { PerformComparisonSwitch(slot); });
+}
+
+void Oxlen::PerformComparisonSwitch(int newSlot) {
+  auto& leaving = comparisonSlots[static_cast<std::size_t>(activeComparisonSlot)];
+  auto& entering = comparisonSlots[static_cast<std::size_t>(newSlot)];
+  for (int i = 0; i < ParamCount; ++i) {
+    if (!TakesPartInComparison(i)) continue;
+    const auto entry = static_cast<std::size_t>(i);
+    const double current = ParamAt(i)->Value();
+    leaving[entry] = current;
+    // An entry never stored takes the current value: a slot used for the first time starts as a copy.
+    if (entering[entry] == UnsetComparisonValue) entering[entry] = current;
+    // "Comparison slot" keeps the value just selected.
+    if (i != ComparisonSlot) StoreParamValue(i, entering[entry]);
+  }
+  activeComparisonSlot = newSlot;
+  RefreshAllParamControls();
+}
+
+void Oxlen::SaveCurrentValuesIntoComparisonSlot(int slot) {
+  auto& entries = comparisonSlots[static_cast<std::size_t>(slot)];
+  for (int i = 0; i < ParamCount; ++i) {
+    if (TakesPartInComparison(i)) entries[static_cast<std::size_t>(i)] = ParamAt(i)->Value();
+  }
+}
+
+void Oxlen::CopyComparisonAToB() { CopyComparisonSlot(0, 1); }
+
+void Oxlen::CopyComparisonBToA() { CopyComparisonSlot(1, 0); }
+
+void Oxlen::CopyComparisonSlot(int from, int to) {
+  const auto copy = [this, from, to] {
+    if (from == activeComparisonSlot) SaveCurrentValuesIntoComparisonSlot(from);
+    const auto& source = comparisonSlots[static_cast<std::size_t>(from)];
+    auto& target = comparisonSlots[static_cast<std::size_t>(to)];
+    for (int i = 0; i < ParamCount; ++i) {
+      if (!CopiedBetweenComparisonSlots(i)) continue;
+      const auto entry = static_cast<std::size_t>(i);
+      target[entry] = source[entry];
+      if (ParamAt(ComparisonSlot)->Value() == static_cast<double>(to) && target[entry] != UnsetComparisonValue) {
+        StoreParamValue(i, target[entry]);
+      }
+    }
+  };
+  comparisonGuard.Hold(copy, [this](int slot) { PerformComparisonSwitch(slot); });
+  RefreshAllParamControls();
+}
+
+void Oxlen::HandleIdleTick() {
+  const int channels = std::min(std::max(2, ConnectedChannelCount(platform::Output)),
+                                static_cast<int>(std::min(meterReadoutValues.size(), meterNeedleValues.size())));
+  const auto readRepaired = [](std::atomic<double>& meterValue) {
+    double value = meterValue.load(std::memory_order_relaxed);
+    if (!std::isnormal(value)) {
+      value = MeterFallbackValue;
+      meterValue.store(value, std::memory_order_relaxed);
+    }
+    return value;
+  };
+  for (int c = 0; c < channels; ++c) {
+    const auto channel = static_cast<std::size_t>(c);
+    const double readout = readRepaired(MeterReadoutValues()[channel]);
+    const double needle = readRepaired(MeterNeedleValues()[channel]);
+    if (c < 2) {  // later channels are only repaired
+      PushMeterValue(readout, readoutMessages[channel], readoutQueues[channel]);
+      DrainMeterQueue(readoutQueues[channel]);
+      PushMeterValue(needle, needleMessages[channel], needleQueues[channel]);
+      DrainMeterQueue(needleQueues[channel]);
+    }
+  }
+
+  if (const platform::IGraphics* editor = Editor()) {
+    const float scale = editor->DrawScale();
+    if (!(scale == lastEditorScale)) {  // a NaN counts as changed
+      lastEditorScale = scale;
+      StoreParamValue(PluginScale, static_cast<double>(scale));
+    }
+  }
+}
+
+void Oxlen::PushMeterValue(double value, MeterMessage& record, MeterQueue& queue) {
+  float sent = static_cast<float>(value);
+  // Zeros and subnormal floats go as +0.
+  if ((std::bit_cast<std::uint32_t>(sent) & 0x7F800000u) == 0) sent = 0.0f;
+  record.value = sent;
+  queue.TryPush(record);
+}
+
+void Oxlen::DrainMeterQueue(MeterQueue& queue) {
+  MeterMessage record;
+  while (queue.QueuedCount() != 0 && queue.TryPop(record)) {
+    SendMessageToControl(record.controlTag, MeterUpdateKind, static_cast<int>(sizeof record), &record);
+  }
+}
 
 void Oxlen::ProcessAudioBlock(const double* const*, double* const* outputs, int frames) {
   startupPresetGuard = 1;

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "core/ComparisonStoreGuard.h"
+#include "core/ControlTag.h"
+#include "core/MeterQueue.h"
 #include "core/ParamIndex.h"
 #include "platform/IPlugAPIBase.h"
 
@@ -15,6 +20,8 @@ inline constexpr double UnsetComparisonValue = -200.0;
 inline constexpr int ComparisonSlotCount = 4;
 inline constexpr int ComparisonSlotSize = 64;
 inline constexpr int StartupPresetBlocked = 666;
+// Replaces every meter value that is not a normal number: 0.001 in single precision.
+inline constexpr double MeterFallbackValue = static_cast<double>(0.001f);
 
 // The configuration record handed to the platform at construction.
 platform::PluginConfig BuildPluginConfig();
@@ -26,7 +33,12 @@ class Oxlen final : public platform::IPlugAPIBase {
   explicit Oxlen(const platform::InstanceInfo& info);
   ~Oxlen() override;
 
+  // Thread of the change (editor, host, audio or state thread); allocates nothing and never waits. Mirrors
+  // linked left/right controls, keeps "Delta" and "Sidechain Listen" exclusive, marks the engine set-up dirty for
+  // "OverSampling" and switches the A/B comparison for "Comparison slot".
   void OnParamChange(int paramIdx, platform::ParamChangeSource source, int sampleOffset) override;
+  // Editor thread, every idle tick: repairs and sends the meter values, and lets "Plugin Scale" follow the
+  // open editor's scale.
   void HandleIdleTick() override;
   void ProcessAudioBlock(const double* const* inputs, double* const* outputs, int frames) override;
   void ResetEngine() override;
@@ -38,18 +50,53 @@ class Oxlen final : public platform::IPlugAPIBase {
   // Takes only "Plugin Scale" from the slot's user preset; the last step of every editor layout.
   void LoadEditorScaleFromSlot0(std::uint32_t slot) noexcept;
 
-  // The A/B store: [slot][parameter index]; slot 0 is "A", slot 1 is "B".
+  // Editor thread: copy comparison slot A into B, or B into A. When the slot copied into is the selected one,
+  // its copied entries become the parameter values at once. When the slot copied from is the current one, it
+  // first takes the current values, so the copy carries what the user hears.
+  void CopyComparisonAToB();
+  void CopyComparisonBToA();
+
+  // Shared with the engine: set on any thread by a change of "OverSampling", cleared by the audio thread.
+  std::atomic<bool>& CoefficientsDirty() { return coefficientsDirty; }
+  // Written by the audio thread, read and repaired by the idle tick; one whole double per element.
+  std::span<std::atomic<double>> MeterReadoutValues() { return meterReadoutValues; }
+  std::span<std::atomic<double>> MeterNeedleValues() { return meterNeedleValues; }
+
+  // The A/B store: [slot][parameter index]; slot 0 is "A", slot 1 is "B". Read and written only while
+  // comparisonGuard holds it.
   std::vector<std::vector<double>> comparisonSlots;
   int activeComparisonSlot = 0;
   // 0 until decided; StartupPresetBlocked when the user's default preset must not be applied; 1 once a block
   // has been processed.
   int startupPresetGuard = 0;
-  float lastEditorScale = 1.0f;
   // The engine's channel count: the larger of 2 and the connected outputs.
   int channelCount = 1;
 
+  // The idle tick's meter rings and records (editor thread only): index 0 is the left channel, 1 the right.
+  std::array<MeterQueue, 2> needleQueues{};
+  std::array<MeterMessage, 2> needleMessages{{{LeftNeedleMeter, 1, 0, 0.0f}, {RightNeedleMeter, 1, 0, 0.0f}}};
+  std::array<MeterQueue, 2> readoutQueues{};
+  std::array<MeterMessage, 2> readoutMessages{{{LeftReadout, 1, 0, 0.0f}, {RightReadout, 1, 0, 0.0f}}};
+  // The editor scale seen by the previous tick.
+  float lastEditorScale = 1.0f;
+
  private:
   void SizeChannelState();
+  void MirrorLinkedParam(int from, int to);
+  void ExclusiveModeStep(int changed, int other);
+  void SwitchComparisonSlot(int newSlot);
+  void PerformComparisonSwitch(int newSlot);
+  void SaveCurrentValuesIntoComparisonSlot(int slot);
+  void CopyComparisonSlot(int from, int to);
+  void PushMeterValue(double value, MeterMessage& record, MeterQueue& queue);
+  void DrainMeterQueue(MeterQueue& queue);
+
+  // Until the engine owns them.
+  std::atomic<bool> coefficientsDirty{true};
+  std::array<std::atomic<double>, 2> meterReadoutValues{};
+  std::array<std::atomic<double>, 2> meterNeedleValues{};
+
+  ComparisonStoreGuard comparisonGuard;
 };
 
 // Creates one plug-in object under the deliverable's InstanceCreationLock; none when no memory could be
