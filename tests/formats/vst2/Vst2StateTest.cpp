@@ -175,6 +175,7 @@ TEST_F(Vst2StateTest, A352ByteChunkWithoutHeaderIsOneProgramAlsoAsABank) {
     auto expected = DefaultValues();
     expected[1] = -10.0;  // "L Wet Gain"
     expected[31] = 50.0;  // "Dry Blend"
+    expected[23] = 0.0;   // "Link Channel Controls" off: the hook mirrors nothing
     for (double value : expected) PutDouble(values, value);
     ASSERT_EQ(values.size(), 352u);
     EXPECT_EQ(SetChunk(*plugin, index, values), 1) << index;
@@ -205,6 +206,7 @@ TEST_F(Vst2StateTest, MalformedChunksReportFailureAndReadWhatFits) {
   // A program of 100 value bytes: 12 values, then "R Attack" takes 0.0 brought to its minimum 0.2, the rest stay.
   {
     auto plugin = NewInstance();
+    Set(*plugin, 23, 0.0f);  // "Link Channel Controls" off: the hook mirrors nothing
     Set(*plugin, 43, 1.0f);  // "R Sidechain blend" 100, must survive
     Bytes chunk(std::begin(kHeader), std::end(kHeader));
     auto values = DefaultValues();
