@@ -8,6 +8,10 @@
 
 #include "tools/hosts/Vst2Host.h"
 
+// Third-party modules leave allocations behind when they are unloaded; the leak check of a sanitizer build would
+// blame them on this binary. Our own code's leaks are checked by the other test binaries.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 namespace {
 
 // The stereo compressor of a third-party VST2 package, rendered by our host side alone.
