@@ -90,6 +90,55 @@ TEST_F(Vst2StateTest, SparePresetSlotsAreProgramsNamedEmpty) {
   EXPECT_EQ(plugin->Dispatch(effGetProgram), 0);
 }
 
+TEST_F(Vst2StateTest, FactoryProgramsCarryTheirNamesWhole) {
+  const char* const names[32] = {
+      "Factory default",
+      "42 Tq",
+      "Stereo Width au Naturel Tq",
+      "Mixbus - Slow yet Stable Tq",
+      "Mixbus - Sweet Tickle Tq",
+      "Mixbus - Synced Movement Tq",
+      "Drumbus - Chunky Synced Parallel Tq",
+      "Drumbus - Smack My Drums Up Tq",
+      "Drumbus - Crow Eats Dirth Tq",
+      "Drumbus - Subtle Glue and Weight Tq",
+      "Brindle Ambient",
+      "Brindle Auto Bus Push",
+      "Brindle Bass instrumental control",
+      "Brindle Classic Pentode 1dB",
+      "Brindle Deep Control",
+      "Brindle Fast Drums",
+      "Brindle Feedback Push",
+      "Brindle Low Mid Control",
+      "Brindle Mid FB TR / Side FF PT",
+      "Brindle Middle Ground",
+      "Brindle Touch of Morvane & Quarrow",
+      "Brindle Dark Hifi TB 10dB GR -14LUFS",
+      "Brindle Fast Grab-14LUFS",
+      "Brindle Guitar & Synth 7dB GR -14LUFS",
+      "Brindle Synth Control -14LUFS",
+      "Brindle Tight & Bright -14LUFS",
+      "Brindle Tight Bus Clarity -14LUFS",
+      "DUN-10: Bus wobbler",
+      "DUN-10: Split exaggeration",
+      "DUN-14: Etherial Pressure",
+      "DUN-16: Subtle, but much",
+      "DUN-18: Pushed Step",
+  };
+  auto plugin = NewInstance();
+  for (int program = 0; program < 32; ++program) EXPECT_EQ(plugin->ProgramName(program), names[program]) << program;
+  EXPECT_EQ(plugin->Text(effGetProgramName), "Factory default");
+}
+
+TEST_F(Vst2StateTest, RecallingAFactoryProgramAppliesItsValues) {
+  auto plugin = NewInstance();
+  plugin->Dispatch(effSetProgram, 0, 1);  // "42 Tq": release 420 ms, side-chain 420 Hz, attack 4.2 ms
+  EXPECT_EQ(plugin->ParamDisplay(5), "420");
+  EXPECT_EQ(plugin->ParamDisplay(6), "420");
+  EXPECT_EQ(plugin->ParamDisplay(4), "4.2");
+  EXPECT_EQ(plugin->Text(effGetProgramName), "42 Tq");
+}
+
 TEST_F(Vst2StateTest, RecallingASpareProgramKeepsTheValuesOfCreation) {
   auto plugin = NewInstance();
   const auto created = Normalized(*plugin);
