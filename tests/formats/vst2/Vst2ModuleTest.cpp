@@ -6,29 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/hosts/Vst2Host.h"
+#include "tests/formats/vst2/OxlenVst2Fixture.h"
 
 namespace {
 
 using namespace platform::vst2;
 
-class Vst2ModuleTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    module_ = hosts::Vst2Module::Load(OXLEN_VST2_PATH, error);
-    ASSERT_NE(module_, nullptr) << error;
-    plugin_ = hosts::Vst2Instance::Create(*module_);
-    ASSERT_NE(plugin_, nullptr);
-  }
-
-  AEffect& Effect() { return plugin_->Effect(); }
-  void SetNormalized(int index, float value) { Effect().setParameter(&Effect(), index, value); }
-  float Normalized(int index) { return Effect().getParameter(&Effect(), index); }
-
-  std::unique_ptr<hosts::Vst2Module> module_;
-  std::unique_ptr<hosts::Vst2Instance> plugin_;
-};
+using Vst2ModuleTest = OxlenVst2Fixture;
 
 TEST_F(Vst2ModuleTest, TheRecordDescribesThePlugIn) {
   const AEffect& effect = Effect();

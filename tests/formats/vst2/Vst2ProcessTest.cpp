@@ -6,20 +6,16 @@
 #include <vector>
 
 #include "tests/support/AllocationCounter.h"
-#include "tools/hosts/Vst2Host.h"
+#include "tests/formats/vst2/OxlenVst2Fixture.h"
 
 namespace {
 
 using namespace platform::vst2;
 
-class Vst2ProcessTest : public ::testing::Test {
+class Vst2ProcessTest : public OxlenVst2Fixture {
  protected:
   void SetUp() override {
-    std::string error;
-    module_ = hosts::Vst2Module::Load(OXLEN_VST2_PATH, error);
-    ASSERT_NE(module_, nullptr) << error;
-    plugin_ = hosts::Vst2Instance::Create(*module_);
-    ASSERT_NE(plugin_, nullptr);
+    OxlenVst2Fixture::SetUp();
     for (auto& channel : inputs_) channel.assign(kFrames, 0.0f);
     for (auto& channel : outputs_) channel.assign(kFrames, -99.0f);
     for (int n = 0; n < kFrames; ++n) {
@@ -37,8 +33,6 @@ class Vst2ProcessTest : public ::testing::Test {
   }
 
   static constexpr int kFrames = 1000;
-  std::unique_ptr<hosts::Vst2Module> module_;
-  std::unique_ptr<hosts::Vst2Instance> plugin_;
   std::vector<float> inputs_[4];
   std::vector<float> outputs_[2];
   float* in_[4] = {};

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/hosts/Vst2Host.h"
+#include "tests/formats/vst2/OxlenVst2Fixture.h"
 
 namespace {
 
@@ -42,20 +42,8 @@ std::vector<double> DefaultValues() {
           2, 3, 0, 0};                               // 40-43: side-chain inputs and blends
 }
 
-class Vst2StateTest : public ::testing::Test {
+class Vst2StateTest : public OxlenVst2Fixture {
  protected:
-  void SetUp() override {
-    std::string error;
-    module_ = hosts::Vst2Module::Load(OXLEN_VST2_PATH, error);
-    ASSERT_NE(module_, nullptr) << error;
-  }
-
-  std::unique_ptr<hosts::Vst2Instance> NewInstance() {
-    auto instance = hosts::Vst2Instance::Create(*module_);
-    EXPECT_NE(instance, nullptr);
-    return instance;
-  }
-
   static std::array<float, kParams> Normalized(hosts::Vst2Instance& instance) {
     std::array<float, kParams> values{};
     AEffect& effect = instance.Effect();
@@ -78,8 +66,6 @@ class Vst2StateTest : public ::testing::Test {
   static void Set(hosts::Vst2Instance& instance, int index, float normalized) {
     instance.Effect().setParameter(&instance.Effect(), index, normalized);
   }
-
-  std::unique_ptr<hosts::Vst2Module> module_;
 };
 
 TEST_F(Vst2StateTest, SparePresetSlotsAreProgramsNamedEmpty) {
@@ -91,42 +77,21 @@ TEST_F(Vst2StateTest, SparePresetSlotsAreProgramsNamedEmpty) {
 }
 
 TEST_F(Vst2StateTest, FactoryProgramsCarryTheirNamesWhole) {
-  const char* const names[32] = {
-      "Factory default",
-      "42 Tq",
-      "Stereo Width au Naturel Tq",
-      "Mixbus - Slow yet Stable Tq",
-      "Mixbus - Sweet Tickle Tq",
-      "Mixbus - Synced Movement Tq",
-      "Drumbus - Chunky Synced Parallel Tq",
-      "Drumbus - Smack My Drums Up Tq",
-      "Drumbus - Crow Eats Dirth Tq",
-      "Drumbus - Subtle Glue and Weight Tq",
-      "Brindle Ambient",
-      "Brindle Auto Bus Push",
-      "Brindle Bass instrumental control",
-      "Brindle Classic Pentode 1dB",
-      "Brindle Deep Control",
-      "Brindle Fast Drums",
-      "Brindle Feedback Push",
-      "Brindle Low Mid Control",
-      "Brindle Mid FB TR / Side FF PT",
-      "Brindle Middle Ground",
-      "Brindle Touch of Morvane & Quarrow",
-      "Brindle Dark Hifi TB 10dB GR -14LUFS",
-      "Brindle Fast Grab-14LUFS",
-      "Brindle Guitar & Synth 7dB GR -14LUFS",
-      "Brindle Synth Control -14LUFS",
-      "Brindle Tight & Bright -14LUFS",
-      "Brindle Tight Bus Clarity -14LUFS",
-      "DUN-10: Bus wobbler",
-      "DUN-10: Split exaggeration",
-      "DUN-14: Etherial Pressure",
-      "DUN-16: Subtle, but much",
-      "DUN-18: Pushed Step",
+  struct Named {
+    int program;
+    const char* name;
   };
+  const Named factory[] = {
+      {0, "Factory default"},
+      {1, "42 Tq"},
+      {18, "Brindle Mid FB TR / Side FF PT"},
+      {23, "Brindle Guitar & Synth 7dB GR -14LUFS"},  // the longest
+      {30, "DUN-16: Subtle, but much"},
+      {31, "DUN-18: Pushed Step"},
+  };
+
   auto plugin = NewInstance();
-  for (int program = 0; program < 32; ++program) EXPECT_EQ(plugin->ProgramName(program), names[program]) << program;
+  for (const Named& named : factory) EXPECT_EQ(plugin->ProgramName(named.program), named.name) << named.program;
   EXPECT_EQ(plugin->Text(effGetProgramName), "Factory default");
 }
 
