@@ -126,15 +126,24 @@ bool RenderVst2(const std::string& path, const Vst2RenderSettings& settings,
     return false;
   }
 
+  const auto inCount = static_cast<std::size_t>(std::max(effect.numInputs, 0));
+  const auto outCount = static_cast<std::size_t>(std::max(effect.numOutputs, 0));
+  const std::size_t used = std::min(inputs.size(), inCount);
+  const std::size_t produced = std::min(std::max<std::size_t>(used, 1), outCount);
+  VstSpeakerArrangement inArrangement{};
+  VstSpeakerArrangement outArrangement{};
+  inArrangement.numChannels = static_cast<std::int32_t>(used);
+  outArrangement.numChannels = static_cast<std::int32_t>(produced);
+  instance->Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<std::intptr_t>(&inArrangement), &outArrangement);
+
   instance->SetHostSampleRate(settings.sampleRate);
+  instance->SetTempo(settings.tempo);
   instance->Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(settings.sampleRate));
   instance->Dispatch(effSetBlockSize, 0, blockSize);
   instance->Dispatch(effMainsChanged, 0, 1);
   if (settings.program >= 0) instance->Dispatch(effSetProgram, 0, settings.program);
   for (const auto& [index, value] : settings.normalized) effect.setParameter(&effect, index, value);
 
-  const auto inCount = static_cast<std::size_t>(std::max(effect.numInputs, 0));
-  const auto outCount = static_cast<std::size_t>(std::max(effect.numOutputs, 0));
   const auto block = static_cast<std::size_t>(blockSize);
   std::vector<std::vector<double>> in(inCount, std::vector<double>(block)), out(outCount, std::vector<double>(block));
   std::vector<std::vector<float>> inF(inCount, std::vector<float>(block)), outF(outCount, std::vector<float>(block));
@@ -144,7 +153,7 @@ bool RenderVst2(const std::string& path, const Vst2RenderSettings& settings,
   for (auto& channel : out) outPtr.push_back(channel.data());
   for (auto& channel : inF) inPtrF.push_back(channel.data());
   for (auto& channel : outF) outPtrF.push_back(channel.data());
-  outputs.assign(outCount, std::vector<double>(frames));
+  outputs.assign(produced, std::vector<double>(frames));
 
   for (std::size_t done = 0; done < frames; done += block) {
     const std::size_t count = std::min(block, frames - done);
@@ -159,7 +168,7 @@ bool RenderVst2(const std::string& path, const Vst2RenderSettings& settings,
       effect.processReplacing(&effect, inPtrF.data(), outPtrF.data(), static_cast<std::int32_t>(count));
       for (std::size_t c = 0; c < outCount; ++c) std::copy_n(outF[c].begin(), count, out[c].begin());
     }
-    for (std::size_t c = 0; c < outCount; ++c) {
+    for (std::size_t c = 0; c < produced; ++c) {
       std::copy_n(out[c].begin(), count, outputs[c].begin() + static_cast<std::ptrdiff_t>(done));
     }
   }
