@@ -77,6 +77,9 @@ SingleComponentEffect::SingleComponentEffect(std::unique_ptr<IPlugAPIBase> plugi
   inputBuses_[1] = {std::min(maxSidechainChannels_, 2), false};
   outputBus_ = {std::min(maxOutputChannels_, 2), true};
   UpdateConnectedChannels();
+  plugin_->informHostOfParamEdit = [this](ParamEditStep step, int paramIdx, double normalized) {
+    InformHostOfEdit(step, paramIdx, normalized);
+  };
 }
 
 SingleComponentEffect::~SingleComponentEffect() {
@@ -178,9 +181,61 @@ void SingleComponentEffect::UpdateConnectedChannels() {
   }
 }
 
-tresult SingleComponentEffect::ReadComponentState(IBStream*) { return kNotImplemented; }
+// Component state: the plug-in's ParamState, then the host bypass as an int32 flag (little-endian).
+tresult SingleComponentEffect::WriteComponentState(IBStream* state) {
+  if (state == nullptr) return kInvalidArgument;
+  ByteChunk chunk;
+  try {
+    if (!plugin_->SerializeParams(chunk)) return kResultFalse;
+    chunk.PutInt32(bypassed_.load(std::memory_order_relaxed) ? 1 : 0);
+  } catch (...) {
+    return kOutOfMemory;
+  }
+  // A stream that takes fewer bytes than given has not stored the state, and the host must hear of it.
+  int32 written = 0;
+  const tresult result = state->write(const_cast<std::uint8_t*>(chunk.Data()), chunk.Size(), &written);
+  return result == kResultOk && written == chunk.Size() ? kResultOk : kResultFalse;
+}
 
-tresult SingleComponentEffect::WriteComponentState(IBStream*) { return kNotImplemented; }
+tresult SingleComponentEffect::ReadComponentState(IBStream* state) {
+  if (state == nullptr) return kInvalidArgument;
+  // Positions count from where the state starts, which need not be the stream's beginning.
+  int64 start = 0;
+  if (state->tell(&start) != kResultOk || start < 0) start = 0;
+
+  // Everything from the stream's position to its end, in pieces, up to a bound far above any state of ours.
+  ByteChunk chunk;
+  try {
+    std::uint8_t piece[kStateReadPiece];
+    while (chunk.Size() < kMaxStateBytes) {
+      int32 got = 0;
+      if (state->read(piece, kStateReadPiece, &got) != kResultOk || got <= 0) break;
+      chunk.PutBytes(piece, static_cast<std::size_t>(std::min(got, kStateReadPiece)));
+    }
+  } catch (...) {
+    return kOutOfMemory;
+  }
+
+  const int end = plugin_->UnserializeParams(chunk, 0);
+  // Data that ran short has restored only part of the values: not a state to report as taken.
+  if (end < 0) return kResultFalse;
+
+  // The bypass flag follows the values; a state without it leaves the bypass off.
+  std::int32_t bypass = 0;
+  int64 reached = 0;
+  if (state->seek(start + end, IBStream::kIBSeekSet, &reached) != kResultOk) return kResultFalse;
+  std::uint8_t flag[4] = {};
+  int32 got = 0;
+  if (state->read(flag, 4, &got) != kResultOk) return kResultFalse;
+  if (got == 4) {
+    ByteChunk(flag, 4).GetInt32(bypass, 0);
+  } else if (got != 0) {
+    return kResultFalse;
+  }
+  bypassed_.store(bypass != 0, std::memory_order_relaxed);
+  plugin_->RefreshAllParamControls();
+  return kResultOk;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // IAudioProcessor
@@ -481,7 +536,24 @@ tresult SingleComponentEffect::setParamNormalized(ParamID id, ParamValue value) 
   IParam* param = ParamFromId(id);
   if (param == nullptr) return kInvalidArgument;
   plugin_->StoreParamValue(static_cast<int>(id), param->FromNormalized(value));
+  plugin_->SendParamValueToControls(static_cast<int>(id), param->Value(), false);
   return kResultOk;
+}
+
+void SingleComponentEffect::InformHostOfEdit(ParamEditStep step, int paramIdx, double normalized) {
+  if (componentHandler_ == nullptr || ParamFromId(static_cast<ParamID>(paramIdx)) == nullptr) return;
+  const auto id = static_cast<ParamID>(paramIdx);
+  switch (step) {
+    case ParamEditStep::Begin:
+      componentHandler_->beginEdit(id);
+      break;
+    case ParamEditStep::Set:
+      componentHandler_->performEdit(id, normalized);
+      break;
+    case ParamEditStep::End:
+      componentHandler_->endEdit(id);
+      break;
+  }
 }
 
 tresult SingleComponentEffect::setComponentHandler(IComponentHandler* handler) {

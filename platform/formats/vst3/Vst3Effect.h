@@ -100,6 +100,9 @@ class SingleComponentEffect final : public ComponentInterface, public IAudioProc
     bool active = false;
   };
 
+  static constexpr int32 kStateReadPiece = 128;
+  static constexpr int kMaxStateBytes = 1 << 20;
+
   ~SingleComponentEffect();
 
   tresult ReadComponentState(IBStream* state) override;
@@ -111,6 +114,8 @@ class SingleComponentEffect final : public ComponentInterface, public IAudioProc
   void UpdateConnectedChannels();
   IParam* ParamFromId(ParamID id);
   void ApplyParameterChanges(IParameterChanges* changes);
+  // Editor thread: an edit made in the editor, told to the host's component handler.
+  void InformHostOfEdit(ParamEditStep step, int paramIdx, double normalized);
   template <typename Sample>
   void ProcessSamples(ProcessData& data);
   // One piece of audio in double precision: through the plug-in, or copied through while bypassed.
