@@ -18,7 +18,8 @@ constexpr int kParamCount = 44;
 constexpr int kStateSize = 356;
 // Parameter indices used below.
 constexpr ParamID kPower = 0, kLThreshold = 2, kLAttack = 4, kLRelease = 5, kLSidechainFrequency = 6,
-                  kRAttack = 12, kRRelease = 13, kDelta = 21, kSidechainListen = 28, kMuDiff = 32,
+                  kRAttack = 12, kRRelease = 13, kDelta = 21, kLinkChannelControls = 23,
+                  kSidechainListen = 28, kMuDiff = 32,
                   kLSyncRelease = 35, kLSidechainInput = 40;
 
 template <class Interface>
@@ -425,6 +426,8 @@ TEST_F(Vst3ModuleTest, ComponentStateHoldsTheValuesAndTheBypassFlag) {
 }
 
 TEST_F(Vst3ModuleTest, ComponentStateRoundTripsIntoAFreshInstance) {
+  // Unlinked, so that the restore does not make the right controls follow the left ones.
+  Controller().setParamNormalized(kLinkChannelControls, 0.0);
   Controller().setParamNormalized(kLThreshold, 0.5);
   Controller().setParamNormalized(kLSyncRelease, 0.5);
   Controller().setParamNormalized(kMuDiff, 0.37);
@@ -446,9 +449,7 @@ TEST_F(Vst3ModuleTest, ComponentStateRoundTripsIntoAFreshInstance) {
 }
 
 TEST_F(Vst3ModuleTest, ShortAndFailingStateStreams) {
-  // A state of a changed instance to restore from.
-  Controller().setParamNormalized(kRAttack, 1.0);
-  Controller().setParamNormalized(kRRelease, 1.0);
+  // Unlinked (index 23 stored as 0), so that the restore does not make the right controls follow the left ones.
   std::vector<std::uint8_t> full;
   for (int i = 0; i < kParamCount; ++i) PutDouble(full, i == kLAttack ? 30.0 : i == kLRelease ? 1000.0 : 0.0);
 
@@ -472,6 +473,7 @@ TEST_F(Vst3ModuleTest, ShortAndFailingStateStreams) {
     SCOPED_TRACE(c.what);
     auto plugin = NewPlugin();
     IEditController& controller = plugin->Controller();
+    controller.setParamNormalized(kLinkChannelControls, 0.0);
     controller.setParamNormalized(kRAttack, 1.0);
     controller.setParamNormalized(kRRelease, 1.0);
     controller.setParamNormalized(kBypassId, 1.0);
