@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace platform {
 namespace {
@@ -128,10 +129,7 @@ void IPlugVST2::ProcessReplacingEntry(AEffect* effect, float** inputs, float** o
 
 void IPlugVST2::ProcessDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs,
                                             std::int32_t frames) {
-  IPlugVST2* glue = FromEffect(effect);
-  if (glue == nullptr) return;
-  glue->ReadHostTempo();
-  glue->plugin_->ProcessBuffers(inputs, glue->effect_.numInputs, outputs, glue->effect_.numOutputs, frames);
+  if (IPlugVST2* glue = FromEffect(effect)) glue->ProcessDouble(inputs, outputs, frames);
 }
 
 std::intptr_t IPlugVST2::HostCall(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
@@ -318,29 +316,63 @@ void IPlugVST2::SetBlockSize(int blockSize) {
 }
 
 void IPlugVST2::ProcessFloat(float** inputs, float** outputs, int frames) {
-  const int inputCount = effect_.numInputs;
-  const int outputCount = effect_.numOutputs;
   if (conversionFrames_ < 1) {  // the host never set a block size: nothing to convert through
-    for (int c = 0; c < outputCount && outputs != nullptr; ++c) {
+    for (int c = 0; c < effect_.numOutputs && outputs != nullptr; ++c) {
       if (outputs[c] != nullptr) std::fill(outputs[c], outputs[c] + std::max(frames, 0), 0.0f);
     }
     return;
   }
   ReadHostTempo();
+  ProcessThroughCopies(inputs, outputs, frames);
+}
+
+void IPlugVST2::ProcessDouble(double** inputs, double** outputs, int frames) {
+  ReadHostTempo();
+  // Hosts may process in place. The engine reads its inputs and writes its outputs as it goes, so an input that
+  // shares its buffer with an output is read from a copy.
+  bool sharesBuffers = false;
+  for (int c = 0; c < effect_.numInputs && inputs != nullptr && outputs != nullptr; ++c) {
+    for (int d = 0; d < effect_.numOutputs; ++d) {
+      sharesBuffers = sharesBuffers || (inputs[c] != nullptr && inputs[c] == outputs[d]);
+    }
+  }
+  if (sharesBuffers && conversionFrames_ > 0) {
+    ProcessThroughCopies(inputs, outputs, frames);
+  } else {
+    plugin_->ProcessBuffers(inputs, effect_.numInputs, outputs, effect_.numOutputs, frames);
+  }
+}
+
+template <typename Sample>
+void IPlugVST2::ProcessThroughCopies(Sample** inputs, Sample** outputs, int frames) {
+  const int inputCount = effect_.numInputs;
+  const int outputCount = effect_.numOutputs;
   std::array<const double*, IPlugProcessor::kMaxChannels> in{};
+  std::array<double*, IPlugProcessor::kMaxChannels> out{};
   for (int done = 0; done < frames;) {
     const int count = std::min(frames - done, conversionFrames_);
     for (int c = 0; c < inputCount; ++c) {
       const auto i = static_cast<std::size_t>(c);
-      const float* from = inputs != nullptr ? inputs[c] : nullptr;
+      const Sample* from = inputs != nullptr ? inputs[c] : nullptr;
       in[i] = from != nullptr ? inputPointers_[i] : nullptr;
       if (from != nullptr) std::copy(from + done, from + done + count, inputPointers_[i]);
     }
-    plugin_->ProcessBuffers(in.data(), inputCount, outputPointers_.data(), outputCount, count);
-    for (int c = 0; c < outputCount && outputs != nullptr; ++c) {
-      if (outputs[c] == nullptr) continue;
-      const double* from = outputPointers_[static_cast<std::size_t>(c)];
-      std::transform(from, from + count, outputs[c] + done, [](double x) { return static_cast<float>(x); });
+    for (int c = 0; c < outputCount; ++c) {
+      const auto i = static_cast<std::size_t>(c);
+      Sample* to = outputs != nullptr ? outputs[c] : nullptr;
+      if constexpr (std::is_same_v<Sample, double>) {
+        out[i] = to != nullptr ? to + done : nullptr;
+      } else {
+        out[i] = to != nullptr ? outputPointers_[i] : nullptr;
+      }
+    }
+    plugin_->ProcessBuffers(in.data(), inputCount, out.data(), outputCount, count);
+    if constexpr (!std::is_same_v<Sample, double>) {
+      for (int c = 0; c < outputCount && outputs != nullptr; ++c) {
+        if (outputs[c] == nullptr) continue;
+        const double* from = outputPointers_[static_cast<std::size_t>(c)];
+        std::transform(from, from + count, outputs[c] + done, [](double x) { return static_cast<Sample>(x); });
+      }
     }
     done += count;
   }

@@ -43,6 +43,10 @@ class IPlugVST2 {
   // Host thread, while the plug-in is off: sizes the float conversion buffers and the scratch buffers.
   void SetBlockSize(int blockSize);
   void ProcessFloat(float** inputs, float** outputs, int frames);
+  void ProcessDouble(double** inputs, double** outputs, int frames);
+  // Processes in pieces of the block size, the inputs read from copies; 32-bit outputs are converted back.
+  template <typename Sample>
+  void ProcessThroughCopies(Sample** inputs, Sample** outputs, int frames);
   void ReadHostTempo();
   bool SetSpeakerArrangement(const vst2::VstSpeakerArrangement* inputs, const vst2::VstSpeakerArrangement* outputs);
   bool FillPinProperties(ChannelDirection direction, int index, vst2::VstPinProperties* pin) const;

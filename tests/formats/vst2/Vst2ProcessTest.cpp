@@ -73,4 +73,76 @@ TEST_F(Vst2ProcessTest, MissingBuffersAndNoBlockSizeAreSurvived) {
   for (int n = 0; n < 64; ++n) EXPECT_TRUE(std::isfinite(outputs_[0][static_cast<std::size_t>(n)]));
 }
 
+// Two instances with the same settings, one processing 32-bit blocks and one 64-bit blocks of the same samples.
+TEST_F(Vst2ProcessTest, ThirtyTwoAndSixtyFourBitPathsGiveTheSameSamples) {
+  auto other = NewInstance();
+  ASSERT_NE(other, nullptr);
+  for (hosts::Vst2Instance* instance : {plugin_.get(), other.get()}) {
+    AEffect& effect = instance->Effect();
+    instance->Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    instance->Dispatch(effSetBlockSize, 0, 128);
+    instance->Dispatch(effMainsChanged, 0, 1);
+    effect.setParameter(&effect, 2, 0.5f);   // "L Threshold" 18 dB down
+    effect.setParameter(&effect, 4, 0.1f);   // "L Attack" fast
+  }
+  std::vector<double> inputs64[4];
+  std::vector<double> outputs64[2];
+  double* in64[4] = {};
+  double* out64[2] = {};
+  for (std::size_t c = 0; c < 4; ++c) {
+    inputs64[c].assign(inputs_[c].begin(), inputs_[c].end());  // the same samples, widened
+    in64[c] = inputs64[c].data();
+  }
+  for (std::size_t c = 0; c < 2; ++c) {
+    outputs64[c].assign(kFrames, 0.0);
+    out64[c] = outputs64[c].data();
+  }
+  AEffect& single = plugin_->Effect();
+  AEffect& twice = other->Effect();
+  for (int done = 0; done < kFrames; done += 100) {
+    float* in[4];
+    float* out[2];
+    double* inD[4];
+    double* outD[2];
+    for (int c = 0; c < 4; ++c) {
+      in[c] = in_[c] + done;
+      inD[c] = in64[c] + done;
+    }
+    for (int c = 0; c < 2; ++c) {
+      out[c] = out_[c] + done;
+      outD[c] = out64[c] + done;
+    }
+    single.processReplacing(&single, in, out, 100);
+    twice.processDoubleReplacing(&twice, inD, outD, 100);
+  }
+  for (std::size_t c = 0; c < 2; ++c) {
+    for (std::size_t n = 0; n < kFrames; ++n) {
+      ASSERT_EQ(outputs_[c][n], static_cast<float>(outputs64[c][n])) << "channel " << c << ", frame " << n;
+    }
+  }
+}
+
+TEST_F(Vst2ProcessTest, InPlaceSixtyFourBitProcessingReadsTheInputsWhole) {
+  auto other = NewInstance();
+  ASSERT_NE(other, nullptr);
+  std::vector<double> separate[2];
+  std::vector<double> shared[4];
+  for (std::size_t c = 0; c < 4; ++c) shared[c].assign(inputs_[c].begin(), inputs_[c].end());
+  for (auto& channel : separate) channel.assign(kFrames, 0.0);
+  for (hosts::Vst2Instance* instance : {plugin_.get(), other.get()}) {
+    AEffect& effect = instance->Effect();
+    instance->Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    instance->Dispatch(effSetBlockSize, 0, kFrames);
+    instance->Dispatch(effMainsChanged, 0, 1);
+    effect.setParameter(&effect, 2, 0.7f);    // "L Threshold"
+    effect.setParameter(&effect, 31, 0.5f);   // "Dry Blend" 50 %: the dry input is read again late
+  }
+  double* in[4] = {shared[0].data(), shared[1].data(), shared[2].data(), shared[3].data()};
+  double* out[2] = {separate[0].data(), separate[1].data()};
+  plugin_->Effect().processDoubleReplacing(&plugin_->Effect(), in, out, kFrames);
+  double* inPlace[2] = {shared[0].data(), shared[1].data()};
+  other->Effect().processDoubleReplacing(&other->Effect(), in, inPlace, kFrames);
+  for (std::size_t c = 0; c < 2; ++c) EXPECT_EQ(shared[c], separate[c]) << c;
+}
+
 }  // namespace
