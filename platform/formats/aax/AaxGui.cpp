@@ -1,0 +1,57 @@
+#include "platform/formats/aax/AaxGui.h"
+
+#include "platform/formats/aax/AaxModule.h"
+
+namespace platform::aax {
+
+AaxGui::AaxGui() { CountObjectCreated(); }
+
+AaxGui::~AaxGui() {
+  if (effect_ != nullptr) {
+    effect_->Plugin().CloseEditor();
+    effect_->Release();
+  }
+  CountObjectDestroyed();
+}
+
+std::int32_t AaxGui::AddRef() { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+std::int32_t AaxGui::Release() {
+  const std::int32_t left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0) delete this;
+  return left;
+}
+
+AAX_Result AaxGui::Initialize(IAaxEffectParameters* effect) {
+  auto* ours = dynamic_cast<AaxEffect*>(effect);
+  if (ours == nullptr) return AAX_ERROR_NULL_OBJECT;
+  if (effect_ != nullptr) effect_->Release();
+  ours->AddRef();
+  effect_ = ours;
+  return AAX_SUCCESS;
+}
+
+AAX_Result AaxGui::GetViewSize(std::int32_t* width, std::int32_t* height) {
+  if (effect_ == nullptr || width == nullptr || height == nullptr) return AAX_ERROR_NULL_OBJECT;
+  *width = effect_->Plugin().EditorWidth();
+  *height = effect_->Plugin().EditorHeight();
+  return AAX_SUCCESS;
+}
+
+AAX_Result AaxGui::CreateViewContents(void*) {
+  if (effect_ == nullptr) return AAX_ERROR_NULL_OBJECT;
+  return effect_->Plugin().OpenEditor() != nullptr ? AAX_SUCCESS : AaxErrorNotImplemented;
+}
+
+AAX_Result AaxGui::DeleteViewContents() {
+  if (effect_ == nullptr) return AAX_ERROR_NULL_OBJECT;
+  effect_->Plugin().CloseEditor();
+  return AAX_SUCCESS;
+}
+
+AAX_Result AaxGui::TimerWakeup() {
+  if (effect_ == nullptr) return AAX_ERROR_NULL_OBJECT;
+  return effect_->TimerWakeup();
+}
+
+}  // namespace platform::aax
