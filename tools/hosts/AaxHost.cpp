@@ -255,8 +255,6 @@ const Registration& AaxModule::Register(const HostFaults& faults) {
 
 const Registration& AaxModule::Registered() const { return host_->registration; }
 
-void* AaxModule::Symbol(const char* name) const { return dlsym(handle_, name); }
-
 AaxInstance::AaxInstance(const RecordedEffect& effect, const InstanceSetup& setup) : setup_(setup) {
   const RecordedComponent* component = nullptr;
   for (const RecordedComponent& candidate : effect.components) {

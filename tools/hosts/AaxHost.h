@@ -73,8 +73,6 @@ class AaxModule {
   // module. Called once.
   const Registration& Register(const HostFaults& faults = {});
   const Registration& Registered() const;
-  // Any exported symbol of the module, or null.
-  void* Symbol(const char* name) const;
 
   aax::AcfStartupProc startup = nullptr;
   aax::AcfShutdownProc shutdown = nullptr;

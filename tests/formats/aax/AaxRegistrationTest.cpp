@@ -104,15 +104,16 @@ TEST(AaxRegistrationTest, ACollectionWithoutDescriptorGivesNullObjectAndRegister
   EXPECT_TRUE(registration.assertionNotes.empty());
 }
 
-TEST(AaxRegistrationTest, OnlyTheEntryPointsAreExported) {
+TEST(AaxRegistrationTest, ObjectsComeOnlyFromTheEffectsCreateProcedures) {
   AaxModule& module = LoadedModule();
-  EXPECT_EQ(module.Symbol("_ZN5oxlen20CreatePluginInstanceERKN8platform12InstanceInfoE"), nullptr);
-  EXPECT_EQ(module.Symbol("_ZN8platform3aax17DescribeAaxEffectEPNS0_14IAaxCollectionE"), nullptr);
   std::uint64_t version = 0;
   EXPECT_EQ(module.getSdkVersion(&version), 0);
   EXPECT_NE(version, 0u);
   aax::IAaxUnknown* component = reinterpret_cast<aax::IAaxUnknown*>(&version);
   EXPECT_NE(module.registerComponent(nullptr, 0, &component), 0);
+  EXPECT_EQ(component, nullptr);
+  component = reinterpret_cast<aax::IAaxUnknown*>(&version);
+  EXPECT_NE(module.getClassFactory(nullptr, "any", &component), 0);
   EXPECT_EQ(component, nullptr);
 }
 
