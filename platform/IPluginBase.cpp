@@ -141,7 +141,7 @@ int IPluginBase::UnserializeParams(const ByteChunk& chunk, int startPos) {
     StoreParamValue(i, value);
   }
   NotifyAllParamsChanged(ParamChangeSource::Preset);
-  return pos;
+  return pos < 0 ? -1 : pos;
 }
 
 bool IPluginBase::SerializePresets(ByteChunk& chunk) const {
@@ -184,7 +184,7 @@ int IPluginBase::UnserializePresets(const ByteChunk& chunk, int startPos) {
     }
   }
   RecallPresetSlot(activePresetIndex);
-  return pos;
+  return pos < 0 ? -1 : pos;
 }
 
 bool IPluginBase::CompareParamState(const ByteChunk& stored, int startValue) const {

@@ -148,6 +148,7 @@ TEST_F(EditorDelegateTest, HostChangesReachTheControlsThroughTheQueueBeforeTheId
   plugin.OnIdleTimerTick();
   EXPECT_DOUBLE_EQ(shownAtIdle, 0.0);
 
+  plugin.onIdleTick = nullptr;
   plugin.CloseEditor();  // without an editor the records are dropped
   plugin.SetParameterValueFromHost(2, 4);
   plugin.OnIdleTimerTick();

@@ -312,7 +312,9 @@ TEST(PresetBankTest, ANameLongerThanTheDataStopsReading) {
   bank.PutBytes("abc", 3);
   EXPECT_EQ(plugin.UnserializePresets(bank, 0), -1);
   EXPECT_STREQ(plugin.PresetSlotName(0), "before");
-  EXPECT_EQ(plugin.UnserializePresets(bank, -1), -1);
+  EXPECT_EQ(plugin.UnserializePresets(bank, -5), -1);
+  EXPECT_EQ(plugin.UnserializeParams(bank, -5), -1);
+  EXPECT_EQ(plugin.Values(), (std::vector<double>{1, 20, 0, 2}));  // nothing read
 }
 
 }  // namespace
