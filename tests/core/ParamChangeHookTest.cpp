@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -52,6 +54,15 @@ class HookTest : public ::testing::Test {
   double Value(int i) const { return plugin.ParamAt(i)->Value(); }
   // The host sets a value: stored, then the hook.
   void HostSets(int i, double v) { plugin.SetParameterValueFromHost(i, v); }
+  // Restores a saved state of the defaults with some values changed.
+  void RestoreDefaultsWith(std::initializer_list<std::pair<int, double>> changed) {
+    std::vector<double> values(ParamCount);
+    for (int i = 0; i < ParamCount; ++i) values[static_cast<std::size_t>(i)] = plugin.ParamAt(i)->Default();
+    for (const auto& [i, v] : changed) values[static_cast<std::size_t>(i)] = v;
+    platform::ByteChunk state;
+    for (double v : values) state.PutDouble(v);
+    plugin.UnserializeParams(state, 0);
+  }
 
   Oxlen plugin{platform::InstanceInfo{}};
   std::vector<CountingControl*> controls;
@@ -118,13 +129,7 @@ TEST_F(HookTest, DeltaAndSidechainListenExcludeEachOther) {
 }
 
 TEST_F(HookTest, ARestoreWithDeltaAndListenBothOnKeepsDelta) {
-  std::vector<double> values(ParamCount);
-  for (int i = 0; i < ParamCount; ++i) values[static_cast<std::size_t>(i)] = plugin.ParamAt(i)->Default();
-  values[Delta] = 1;
-  values[SidechainListen] = 1;
-  platform::ByteChunk state;
-  for (double v : values) state.PutDouble(v);
-  plugin.UnserializeParams(state, 0);
+  RestoreDefaultsWith({{Delta, 1}, {SidechainListen, 1}});
   EXPECT_EQ(Value(Delta), 1.0);
   EXPECT_EQ(Value(SidechainListen), 0.0);
   EXPECT_EQ(controls[Delta]->Value(), 1.0);
@@ -206,15 +211,8 @@ TEST_F(HookTest, ASwitchToTheCurrentSlotChangesNoParameter) {
 TEST_F(HookTest, ARestoreToTheOtherSlotLoadsThatSlotOverTheRestoredValues) {
   HostSets(ComparisonSlot, 1);
   HostSets(ComparisonSlot, 0);  // both slots hold the defaults now
-  std::vector<double> values(ParamCount);
-  for (int i = 0; i < ParamCount; ++i) values[static_cast<std::size_t>(i)] = plugin.ParamAt(i)->Default();
-  values[ComparisonSlot] = 1;
-  values[LAttack] = 7;
-  values[RAttack] = 9;
-  values[LSidechainBlend] = 30;  // notified after "Comparison slot": mirrored after the switch
-  platform::ByteChunk state;
-  for (double v : values) state.PutDouble(v);
-  plugin.UnserializeParams(state, 0);
+  // "L Sidechain blend" is notified after "Comparison slot": mirrored after the switch.
+  RestoreDefaultsWith({{ComparisonSlot, 1}, {LAttack, 7}, {RAttack, 9}, {LSidechainBlend, 30}});
   EXPECT_EQ(plugin.activeComparisonSlot, 1);
   EXPECT_EQ(plugin.comparisonSlots[0][LAttack], 7.0);  // the restored values went into A
   EXPECT_EQ(plugin.comparisonSlots[0][RAttack], 7.0);  // after the mirroring of index 4
