@@ -369,7 +369,8 @@ void IPlugVST2::ProcessThroughCopies(Sample** inputs, Sample** outputs, int fram
     plugin_->ProcessBuffers(in.data(), inputCount, out.data(), outputCount, count);
     if constexpr (!std::is_same_v<Sample, double>) {
       for (int c = 0; c < outputCount && outputs != nullptr; ++c) {
-        if (outputs[c] == nullptr) continue;
+        // An output the host did not connect is left alone, as on the 64-bit road.
+        if (outputs[c] == nullptr || !plugin_->IsChannelConnected(Output, c)) continue;
         const double* from = outputPointers_[static_cast<std::size_t>(c)];
         std::transform(from, from + count, outputs[c] + done, [](double x) { return static_cast<Sample>(x); });
       }

@@ -73,6 +73,21 @@ TEST_F(Vst2ProcessTest, MissingBuffersAndNoBlockSizeAreSurvived) {
   for (int n = 0; n < 64; ++n) EXPECT_TRUE(std::isfinite(outputs_[0][static_cast<std::size_t>(n)]));
 }
 
+TEST_F(Vst2ProcessTest, ASmallerSpeakerArrangementLeavesTheOtherChannelsAlone) {
+  VstSpeakerArrangement in{};
+  VstSpeakerArrangement out{};
+  in.numChannels = 1;
+  out.numChannels = 1;
+  ASSERT_EQ(plugin_->Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<std::intptr_t>(&in), &out), 1);
+  Prepare(256);
+  AEffect& effect = plugin_->Effect();
+  effect.processReplacing(&effect, in_, out_, 256);
+  for (std::size_t n = 0; n < 256; ++n) {
+    ASSERT_NE(outputs_[0][n], -99.0f) << "the mono output is written";
+    ASSERT_EQ(outputs_[1][n], -99.0f) << "the second output is not connected";
+  }
+}
+
 // Two instances with the same settings, one processing 32-bit blocks and one 64-bit blocks of the same samples.
 TEST_F(Vst2ProcessTest, ThirtyTwoAndSixtyFourBitPathsGiveTheSameSamples) {
   auto other = NewInstance();
