@@ -66,7 +66,7 @@ class Vst3ModuleTest : public ::testing::Test {
   IAudioProcessor& Processor() { return plugin_->Processor(); }
   IEditController& Controller() { return plugin_->Controller(); }
 
-  void Setup(SymbolicSampleSizes size, int maxBlock) {
+  void StartProcessing(SymbolicSampleSizes size, int maxBlock) {
     ProcessSetup setup{kRealtime, size, maxBlock, 48000.0};
     ASSERT_EQ(Processor().setupProcessing(setup), kResultOk);
     ASSERT_EQ(Component().setActive(1), kResultOk);
@@ -297,7 +297,7 @@ TEST_F(Vst3ModuleTest, ArrangementsFollowTheChannelConfigurations) {
 // Processing
 
 TEST_F(Vst3ModuleTest, OnlyTheLastPointOfEachChangedParameterCounts) {
-  Setup(kSample64, 64);
+  StartProcessing(kSample64, 64);
   const auto signal = TestSignal(64);
   hosts::ParameterChanges listenOn;
   listenOn.Add(kSidechainListen, 0, 1.0);
@@ -319,7 +319,7 @@ TEST_F(Vst3ModuleTest, OnlyTheLastPointOfEachChangedParameterCounts) {
 }
 
 TEST_F(Vst3ModuleTest, BypassCopiesTheInputWithoutTheEngine) {
-  Setup(kSample64, 256);
+  StartProcessing(kSample64, 256);
   // With "Power" off and "Delta" on the engine's output is silence, so a copied input can only come from the
   // bypass.
   hosts::ParameterChanges setup;
@@ -340,7 +340,7 @@ TEST_F(Vst3ModuleTest, BypassCopiesTheInputWithoutTheEngine) {
 }
 
 TEST_F(Vst3ModuleTest, ThirtyTwoBitBlocksLongerThanTheSetUpAreProcessedWhole) {
-  Setup(kSample32, 100);
+  StartProcessing(kSample32, 100);
   hosts::ParameterChanges bypass;
   bypass.Add(kBypassId, 0, 1.0);
   constexpr int kFrames = 250;  // beyond the promised block size: still every frame
@@ -371,7 +371,7 @@ TEST_F(Vst3ModuleTest, ThirtyTwoBitBlocksLongerThanTheSetUpAreProcessedWhole) {
 TEST_F(Vst3ModuleTest, MonoInputBypassedReachesBothOutputs) {
   SpeakerArrangement inputs[2] = {SpeakerArr::kMono, SpeakerArr::kStereo}, output = SpeakerArr::kStereo;
   ASSERT_EQ(Processor().setBusArrangements(inputs, 2, &output, 1), kResultTrue);
-  Setup(kSample64, 32);
+  StartProcessing(kSample64, 32);
   std::vector<double> mono(32), left(32, -7.0), right(32, -7.0);
   for (std::size_t s = 0; s < mono.size(); ++s) mono[s] = 0.01 * static_cast<double>(s);
   double* inPointer = mono.data();
