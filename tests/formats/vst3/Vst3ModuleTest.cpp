@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/formats/vst3/Vst3Strings.h"
+#include "tests/support/AllocationCounter.h"
 #include "tools/hosts/Vst3Host.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr int kStateSize = 356;
 // Parameter indices used below.
 constexpr ParamID kPower = 0, kLThreshold = 2, kLAttack = 4, kLRelease = 5, kLSidechainFrequency = 6,
                   kRAttack = 12, kRRelease = 13, kDelta = 21, kLinkChannelControls = 23,
-                  kSidechainListen = 28, kMuDiff = 32,
+                  kSidechainListen = 28, kComparisonSlot = 37, kMuDiff = 32,
                   kLSyncRelease = 35, kLSidechainInput = 40;
 
 template <class Interface>
@@ -336,6 +337,57 @@ TEST_F(Vst3ModuleTest, BypassCopiesTheInputWithoutTheEngine) {
   const auto processed = Process64(signal, &off);
   for (const auto& channel : processed) {
     for (double sample : channel) ASSERT_EQ(sample, 0.0);
+  }
+}
+
+TEST_F(Vst3ModuleTest, ProcessingAllocatesNothing) {
+  for (SymbolicSampleSizes size : {kSample32, kSample64}) {
+    SCOPED_TRACE(size);
+    {
+      testsupport::AllocationScope sizing;
+      StartProcessing(size, 256 * (size + 1));  // a new size each time, so buffers are made anew
+      ASSERT_GT(sizing.Count(), 0u) << "the counter must see the library's allocations";
+    }
+    hosts::ParameterChanges changes;
+    changes.Add(kLThreshold, 0, 0.5);
+    changes.Add(kDelta, 3, 1.0);
+    changes.Add(kComparisonSlot, 9, 1.0);
+    changes.Add(kBypassId, 0, 0.0);
+    std::vector<std::vector<float>> in32(2, std::vector<float>(256, 0.25f)), out32(2, std::vector<float>(256));
+    std::vector<std::vector<double>> in64(2, std::vector<double>(256, 0.25)), out64(2, std::vector<double>(256));
+    std::vector<float*> in32Pointers{in32[0].data(), in32[1].data()}, out32Pointers{out32[0].data(), out32[1].data()};
+    std::vector<double*> in64Pointers{in64[0].data(), in64[1].data()};
+    std::vector<double*> out64Pointers{out64[0].data(), out64[1].data()};
+    AudioBusBuffers inputs[2]{};
+    AudioBusBuffers output{};
+    inputs[0].numChannels = 2;
+    output.numChannels = 2;
+    if (size == kSample32) {
+      inputs[0].channelBuffers32 = in32Pointers.data();
+      output.channelBuffers32 = out32Pointers.data();
+    } else {
+      inputs[0].channelBuffers64 = in64Pointers.data();
+      output.channelBuffers64 = in64Pointers.data();  // in place
+    }
+    ProcessContext context{};
+    context.state = ProcessContext::kTempoValid;
+    context.tempo = 97.0;
+    ProcessData data{};
+    data.symbolicSampleSize = size;
+    data.numSamples = 256;
+    data.numInputs = 2;
+    data.numOutputs = 1;
+    data.inputs = inputs;
+    data.outputs = &output;
+    data.inputParameterChanges = &changes;
+    data.processContext = &context;
+    testsupport::AllocationScope processing;
+    ASSERT_EQ(Processor().process(data), kResultOk);
+    data.numSamples = 100;
+    ASSERT_EQ(Processor().process(data), kResultOk);
+    EXPECT_EQ(processing.Count(), 0u);
+    Processor().setProcessing(0);
+    Component().setActive(0);
   }
 }
 
