@@ -399,4 +399,67 @@ AAX_Result AaxInstance::GetCurrentTempo(double* beatsPerMinute) {
   return AAX_SUCCESS;
 }
 
+bool IsAaxModule(const std::string& path) {
+  std::string error;
+  return AaxModule::Load(path, error) != nullptr;
+}
+
+bool RenderAax(const std::string& path, const AaxRenderSettings& settings,
+               const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
+               std::string& error) {
+  if (inputs.empty() || inputs.size() > 3) {
+    error = path + ": an AAX effect takes 1 or 2 main channels and at most one key channel";
+    return false;
+  }
+  const auto module = AaxModule::Load(path, error);
+  if (!module) return false;
+  const Registration& registration = module->Register();
+  if (registration.result != AAX_SUCCESS || registration.effects.empty()) {
+    error = path + ": registration failed (" + std::to_string(registration.result) + ")";
+    return false;
+  }
+  InstanceSetup setup;
+  setup.sampleRate = settings.sampleRate;
+  setup.stem = inputs.size() == 1 ? aax::AaxStemFormat::Mono : aax::AaxStemFormat::Stereo;
+  setup.tempo = settings.tempo;
+  AaxInstance instance(registration.effects.front(), setup);
+  if (!instance.Valid()) {
+    error = path + ": " + instance.Error();
+    return false;
+  }
+  if (settings.bypass) instance.SetParameter(instance.ParameterIdByName("Master Bypass"), 1.0);
+  for (const auto& [index, value] : settings.normalized) {
+    if (instance.SetParameter(std::to_string(index + 1), value) != AAX_SUCCESS) {
+      error = path + ": no host parameter for index " + std::to_string(index);
+      return false;
+    }
+  }
+
+  const auto channels = static_cast<std::size_t>(instance.Channels());
+  const bool keyed = inputs.size() > channels;
+  const auto block = static_cast<std::size_t>(std::max(settings.blockSize, 1));
+  const std::size_t frames = inputs.front().size();
+  std::vector<std::vector<float>> in(inputs.size(), std::vector<float>(block));
+  std::vector<std::vector<float>> out(channels, std::vector<float>(block));
+  std::vector<const float*> inPtr;
+  std::vector<float*> outPtr;
+  for (const auto& channel : in) inPtr.push_back(channel.data());
+  for (auto& channel : out) outPtr.push_back(channel.data());
+  outputs.assign(channels, std::vector<double>(frames));
+
+  for (std::size_t done = 0; done < frames; done += block) {
+    const std::size_t count = std::min(block, frames - done);
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+      const auto from = inputs[c].begin() + static_cast<std::ptrdiff_t>(done);
+      std::transform(from, from + static_cast<std::ptrdiff_t>(count), in[c].begin(),
+                     [](double x) { return static_cast<float>(x); });
+    }
+    instance.Render(inPtr.data(), keyed ? inPtr[channels] : nullptr, outPtr.data(), static_cast<int>(count));
+    for (std::size_t c = 0; c < channels; ++c) {
+      std::copy_n(out[c].begin(), count, outputs[c].begin() + static_cast<std::ptrdiff_t>(done));
+    }
+  }
+  return true;
+}
+
 }  // namespace hosts

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/formats/aax/AaxInterfaces.h"
@@ -156,5 +157,25 @@ class AaxInstance final : private aax::IAaxController, private aax::IAaxAutomati
   aax::AaxProcessProc process_ = nullptr;
   std::vector<std::uint64_t> privateData_;
 };
+
+// Whether the file is a loadable module exporting the ACF entry points.
+bool IsAaxModule(const std::string& path);
+
+// An offline render through the module's interfaces alone, in the order a host uses: register, create the
+// effect for the stem, initialise, parameters, the blocks, uninitialise, release.
+struct AaxRenderSettings {
+  double sampleRate = 48000.0;
+  int blockSize = 512;
+  double tempo = 120.0;                              // what the transport answers
+  bool bypass = false;                               // "Master Bypass"
+  std::vector<std::pair<int, double>> normalized;    // host changes by parameter index, in order
+};
+
+// Renders planar input channels through an AAX module: 1 channel feeds the mono component, 2 the stereo one, a
+// third channel is the key input of the stereo one. outputs receives one channel per stem channel. Returns
+// false with the reason in error.
+bool RenderAax(const std::string& path, const AaxRenderSettings& settings,
+               const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
+               std::string& error);
 
 }  // namespace hosts

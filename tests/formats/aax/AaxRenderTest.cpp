@@ -99,5 +99,32 @@ TEST(AaxRenderTest, RenderingAllocatesNothing) {
   EXPECT_EQ(scope.Count(), 0u);
 }
 
+TEST(AaxRenderTest, AnOfflineRenderWithTheHostBypassGivesTheMainInputs) {
+  std::vector<std::vector<double>> inputs(3, std::vector<double>(3000));
+  for (std::size_t c = 0; c < inputs.size(); ++c) {
+    for (std::size_t i = 0; i < inputs[c].size(); ++i) {
+      inputs[c][i] = static_cast<double>(static_cast<float>(std::sin(0.003 * static_cast<double>((c + 1) * i))));
+    }
+  }
+  AaxRenderSettings settings;
+  settings.blockSize = 700;
+  settings.bypass = true;
+  std::vector<std::vector<double>> outputs;
+  std::string error;
+  ASSERT_TRUE(RenderAax(OXLEN_AAX_MODULE_PATH, settings, inputs, outputs, error)) << error;
+  ASSERT_EQ(outputs.size(), 2u);
+  EXPECT_EQ(outputs[0], inputs[0]);
+  EXPECT_EQ(outputs[1], inputs[1]);
+
+  inputs.resize(1);
+  ASSERT_TRUE(RenderAax(OXLEN_AAX_MODULE_PATH, settings, inputs, outputs, error)) << error;
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_EQ(outputs[0], inputs[0]);
+
+  inputs.resize(4, inputs[0]);
+  EXPECT_FALSE(RenderAax(OXLEN_AAX_MODULE_PATH, settings, inputs, outputs, error));
+  EXPECT_FALSE(error.empty());
+}
+
 }  // namespace
 }  // namespace oxlen::aaxtest
