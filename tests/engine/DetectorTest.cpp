@@ -1,0 +1,343 @@
+// Level detector and gain computer: steady states of constant inputs worked out from the envelope's fixed
+// point, release decay rates from the envelope recursion, linking, and the noise draws per frame.
+//
+// The expected output levels hold while the signal path after the gain computer passes the gained signal
+// unchanged; when the character stage joins the path, they change with it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/engine/EngineHarness.h"
+#include "tests/engine/SteadyState.h"
+
+namespace oxlen::engine::test {
+namespace {
+
+struct GainCase {
+  double input;
+  SteadyCase steady;
+  int setting;  // "OverSampling"
+};
+
+void ApplySteadyCase(EngineHarness& h, const SteadyCase& c, int setting) {
+  for (ParamIndex p : {LThreshold, RThreshold}) {
+    h.params[p] = c.thresholdDb;
+  }
+  for (ParamIndex p : {LAttack, RAttack}) {
+    h.params[p] = c.attackMs;
+  }
+  for (ParamIndex p : {LRelease, RRelease}) {
+    h.params[p] = c.releaseMs;
+  }
+  h.params[OverSampling] = setting;
+}
+
+TEST(Detector, ConstantInputSettlesAtTheWorkedOutGain) {
+  const int subStepsOf[] = {2, 4, 8, 12, 16};
+  const GainCase cases[] = {
+      {0.5, {20.0, 1.0, 100.0, 2, 48000.0}, 0},
+      {0.5, {20.0, 1.0, 100.0, 16, 48000.0}, 4},
+      {0.5, {20.0, 1.0, 100.0, 12, 48000.0}, 3},
+      {0.9, {10.0, 5.0, 300.0, 4, 48000.0}, 1},
+      {0.25, {20.0, 1.0, 100.0, 8, 48000.0}, 2},
+      {0.3, {30.0, 0.2, 2000.0, 2, 44100.0}, 0},
+      {0.9, {12.0, 40.0, 100.0, 2, 96000.0}, 0},
+  };
+  for (const GainCase& c : cases) {
+    ASSERT_EQ(subStepsOf[c.setting], c.steady.subSteps);
+    EngineHarness h(c.steady.sampleRate);
+    ApplySteadyCase(h, c.steady, c.setting);
+    const int frames = static_cast<int>(3 * c.steady.sampleRate);
+    const Outputs out = h.Run(ConstantSignals(frames, c.input, c.input));
+    const double expected = SteadyGain(c.input, c.steady) * c.input;
+    SCOPED_TRACE(testing::Message() << "input " << c.input << " threshold -" << c.steady.thresholdDb
+                                    << " dB, setting " << c.setting << ", " << c.steady.sampleRate << " Hz");
+    EXPECT_LT(expected, 0.95 * c.input);  // the case does compress
+    EXPECT_NEAR(out.left.back(), expected, 1e-6 * expected);
+    EXPECT_NEAR(out.right.back(), expected, 1e-6 * expected);
+  }
+}
+
+TEST(Detector, InputGainAndCalibrationScaleTheDetectorLevel) {
+  // +6 dB input gain and +4 dB calibration: the detector hears x * 2 / 1.58, the output is x * 2 * gain.
+  const SteadyCase steady{20.0, 1.0, 100.0, 2, 48000.0};
+  EngineHarness h;
+  ApplySteadyCase(h, steady, 0);
+  h.params[InputGain] = 6;
+  h.params[LevelCalibration] = 4;
+  const double x = 0.4;
+  const Outputs out = h.Run(ConstantSignals(96000, x, x));
+  const double gained = x * DbToAmplitude(6);
+  const double expected = SteadyGain(gained * DbToAmplitude(-4), steady) * gained;
+  EXPECT_NEAR(out.left.back(), expected, 1e-6 * expected);
+}
+
+TEST(Detector, FeedbackDetectorSettlesWhereItHearsItsOwnOutput) {
+  const SteadyCase steady{20.0, 1.0, 100.0, 2, 48000.0};
+  EngineHarness h;
+  ApplySteadyCase(h, steady, 0);
+  h.params[LFeedBack] = 0;
+  const double x = 0.8;
+  const Outputs out = h.Run(ConstantSignals(144000, x, x));
+  const double expected = SteadyFeedbackGain(x, steady) * x;
+  EXPECT_NEAR(out.left.back(), expected, 1e-6 * expected);
+  // Its gain reduction is smaller than the feed-forward detector's for the same input.
+  EXPECT_GT(expected, SteadyGain(x, steady) * x);
+}
+
+TEST(Detector, ThresholdZeroNeverReduces) {
+  EngineHarness h;
+  h.params[LAttack] = 0.2;
+  Signals in(9600);
+  in[kMainLeft] = Sine(9600, 0.99, 100.0, 48000.0);
+  in[kMainRight] = Sine(9600, -0.99, 3000.0, 48000.0);
+  const Outputs out = h.Run(in);
+  for (std::size_t i = 0; i < out.left.size(); ++i) {
+    ASSERT_NEAR(out.left[i], in[kMainLeft][i], 1e-14) << i;
+    ASSERT_NEAR(out.right[i], in[kMainRight][i], 1e-14) << i;
+  }
+}
+
+TEST(Detector, LinkedChannelsShareTheAveragedEnvelope) {
+  const SteadyCase steady{20.0, 1.0, 100.0, 2, 48000.0};
+  EngineHarness h;
+  ApplySteadyCase(h, steady, 0);
+  h.params[RThreshold] = 3;  // unused while linked: channel 1 takes the L settings
+  const Outputs out = h.Run(ConstantSignals(144000, 0.6, 0.2));
+  const double envelope = 0.5 * (SteadyEnvelope(0.6, steady) + SteadyEnvelope(0.2, steady));
+  const double gain = GainForEnvelope(envelope, steady);
+  EXPECT_NEAR(out.left.back(), 0.6 * gain, 1e-6);
+  EXPECT_NEAR(out.right.back(), 0.2 * gain, 1e-6);
+}
+
+TEST(Detector, IndependentChannelsUseTheirOwnSettings) {
+  const SteadyCase left{20.0, 1.0, 100.0, 2, 48000.0};
+  const SteadyCase right{12.0, 1.0, 100.0, 2, 48000.0};
+  EngineHarness h;
+  ApplySteadyCase(h, left, 0);
+  h.params[ChannelLink] = 1;
+  h.params[RThreshold] = right.thresholdDb;
+  const Outputs out = h.Run(ConstantSignals(144000, 0.6, 0.6));
+  EXPECT_NEAR(out.left.back(), 0.6 * SteadyGain(0.6, left), 1e-6);
+  EXPECT_NEAR(out.right.back(), 0.6 * SteadyGain(0.6, right), 1e-6);
+}
+
+TEST(Detector, GainComputerAveragesOverTheInterpolatedSubSteps) {
+  // During an attack the envelope moves from sample to sample. The gain of a sample is the mean over the F
+  // sub-steps k of 1 / (1 + level), where the level runs from the midpoint of the previous and the current
+  // envelope along the slope, plus a circular ramp term weighted by the oversampling gain.
+  const double rampGains[] = {1.1547, 0.74196552, 0.66994188, 0.65144, 0.643};
+  const int subStepsOf[] = {2, 4, 8, 12, 16};
+  for (int setting : {0, 2, 4}) {
+    EngineHarness h;
+    h.params[LThreshold] = 20;
+    h.params[LAttack] = 1;
+    h.params[ChannelLink] = 1;
+    h.params[OverSampling] = setting;
+    h.Run(ConstantSignals(100, 0.0, 0.0));
+    const int f = subStepsOf[setting];
+    const double o = 1.0 / f;
+    const double x = 0.9;
+    for (int n = 0; n < 300; ++n) {
+      const double previous = h.State().envelopeLevels[0];
+      const Outputs out = h.Run(ConstantSignals(1, x, x));
+      const double current = h.State().envelopeLevels[0];
+      const double slope = (current - previous) * o;
+      const double mid = 0.5 * (previous + current);
+      double sum = 0;
+      for (int k = 0; k < f; ++k) {
+        const double position = k * o;
+        sum += 1.0 / (std::sqrt((2.0 - position) * position) * slope * rampGains[setting] + slope * k + mid + 1.0);
+      }
+      const double gain = sum * o;
+      const double pulled = gain + (1.0 - gain) * SmoothStep(gain + 0.1);
+      ASSERT_NEAR(out.left[0], x * pulled, 1e-12) << "setting " << setting << ", sample " << n;
+    }
+    EXPECT_GT(h.State().envelopeLevels[0], 0.5);
+  }
+}
+
+TEST(Detector, EnvelopeFollowsTheInterpolatedLevelInSubSteps) {
+  // Per sample the envelope runs F sub-steps: the level moves from the midpoint of the previous and the
+  // current follower average along the slope (plus the circular ramp term), is averaged with the previous
+  // sub-step's level, and pulls the envelope toward 1 + its value in dB with the attack step, weighted by the
+  // smoothstep of the level; otherwise the envelope falls by the release step. Each new envelope value is
+  // averaged with the previous sub-step's before it is stored. The envelope level is the mean over the sample.
+  const double rampGains[] = {1.1547, 0.74196552, 0.66994188, 0.65144, 0.643};
+  const int subStepsOf[] = {2, 4, 8, 12, 16};
+  for (int setting : {0, 4}) {
+    EngineHarness h;
+    h.params[LThreshold] = 20;
+    h.params[LAttack] = 2;
+    h.params[LRelease] = 100;
+    h.params[ChannelLink] = 1;
+    h.params[OverSampling] = setting;
+    const std::vector<double> tone = Sine(500, 0.9, 1000.0, 48000.0);
+    h.Run(ConstantSignals(100, 0.0, 0.0));
+    const int f = subStepsOf[setting];
+    const double o = 1.0 / f;
+    const double ev = h.Block().channels[0].attackStep;
+    const double ep = h.Block().channels[0].releaseStep;
+    for (int n = 0; n < 400; ++n) {
+      const EngineState& s = h.State();
+      const double previousAverage = s.detectorHistory[0][kPreviousDetectorAverage];
+      double envelope = s.onePoleStates[0][kEnvelope];
+      double previousLevel = s.averagerStates[0][kLevelAverager];
+      double previousTarget = s.averagerStates[0][kEnvelopeAverager];
+      const double x = tone[static_cast<std::size_t>(n)];
+      h.Run(ConstantSignals(1, x, x));
+      const double average = s.detectorHistory[0][kPreviousDetectorAverage];
+      const double slope = (average - previousAverage) * o;
+      const double mid = 0.5 * (previousAverage + average);
+      double sum = 0;
+      for (int l = 0; l < f; ++l) {
+        const double position = l * o;
+        const double ramp = std::sqrt((2.0 - position) * position);
+        const double raw = std::fabs(ramp * slope * rampGains[setting] + slope * l + mid);
+        const double level = 0.5 * (raw + previousLevel);
+        previousLevel = raw;
+        const double levelDb = 20.0 * std::log10(level + 1.0);
+        const double release = (1.0 - ep) * envelope;
+        const double attack = (1.0 - ev) * envelope + (levelDb + 1.0) * ev;
+        const double target = release + (attack - release) * SmoothStep(level);
+        envelope = 0.5 * (target + previousTarget);
+        previousTarget = target;
+        sum += envelope;
+      }
+      ASSERT_NEAR(s.envelopeLevels[0], sum * o, 1e-12 * (sum * o + 1e-3)) << "setting " << setting << ", sample " << n;
+    }
+    EXPECT_GT(h.State().envelopeLevels[0], 0.1);
+  }
+}
+
+TEST(Detector, MuDiffDeepensTheReduction) {
+  const auto settle = [](double muDiff) {
+    EngineHarness h;
+    h.params[LThreshold] = 20;
+    h.params[LAttack] = 1;
+    h.params[MuDiff] = muDiff;
+    return h.Run(ConstantSignals(48000, 0.5, 0.5)).left.back();
+  };
+  EXPECT_LT(settle(100.0), 0.99 * settle(0.0));
+}
+
+// The dominant root of E[n+1] = (1 - ep) (E[n] + E[n-1]) / 2, the envelope's recursion without attack: the
+// envelope is averaged over two sub-steps before it is stored.
+double ReleaseRoot(double ep) {
+  const double r = 1.0 - ep;
+  return (r / 2.0 + std::sqrt(r * r / 4.0 + 2.0 * r)) / 2.0;
+}
+
+struct ReleaseCase {
+  const char* name;
+  int autoRelease;
+  int syncRelease;
+  double tempo;
+  double releaseMs;
+  double releaseSeconds;  // the time that the per-sub-step release step stands for
+};
+
+TEST(Detector, ReleaseDecayManualSyncedAndProgramDependent) {
+  const double rate = 48000.0;
+  const int subSteps = 4;
+  const ReleaseCase cases[] = {
+      {"manual 200 ms", 0, 0, 120.0, 200.0, 0.2},
+      {"manual 1500 ms", 0, 3, 120.0, 1500.0, 1.5},
+      {"1/4 at 120 BPM: a third of a beat", 1, 3, 120.0, 450.0, 1.0 / 6.0},
+      {"1/1 at 90 BPM: one beat", 1, 1, 90.0, 450.0, 60.0 / 90.0},
+      {"1/32 with tempo 0 read as 1", 1, 6, 0.0, 450.0, 10.0},
+      {"BUS below the threshold: the fast rate", 1, 0, 120.0, 450.0, 0.04},
+  };
+  for (const ReleaseCase& c : cases) {
+    EngineHarness h(rate);
+    h.params[LThreshold] = 20;
+    h.params[LAttack] = 1;
+    h.params[LRelease] = c.releaseMs;
+    h.params[LAutoRelease] = c.autoRelease;
+    h.params[LSyncRelease] = c.syncRelease;
+    h.params[OverSampling] = 1;
+    h.tempo = c.tempo;
+    h.Run(ConstantSignals(9600, 0.9, 0.9));
+    h.Run(ConstantSignals(480, 0.0, 0.0));
+    const double before = h.State().onePoleStates[0][kEnvelope];
+    constexpr int kFrames = 960;
+    h.Run(ConstantSignals(kFrames, 0.0, 0.0));
+    const double after = h.State().onePoleStates[0][kEnvelope];
+    const double ep = 1.0 / (c.releaseSeconds * rate * subSteps);
+    const double expected = std::pow(ReleaseRoot(ep), subSteps * kFrames);
+    EXPECT_NEAR(after / before, expected, 1e-5 * expected) << c.name;
+  }
+}
+
+TEST(Detector, EnvelopeRisesWithTheAttack) {
+  // A shorter attack reaches a given envelope sooner.
+  double reached[2];
+  const double attacks[] = {1.0, 20.0};
+  for (int i = 0; i < 2; ++i) {
+    EngineHarness h;
+    h.params[LThreshold] = 20;
+    h.params[LAttack] = attacks[i];
+    h.Run(ConstantSignals(480, 0.9, 0.9));
+    reached[i] = h.State().envelopeLevels[0];
+  }
+  EXPECT_GT(reached[0], 3.0 * reached[1]);
+}
+
+struct DrawCase {
+  const char* name;
+  int power, link, leftProcessed, rightProcessed;
+  int drawsPerSubStep;  // sub-step loops that run per frame
+};
+
+TEST(Detector, NoiseDrawsOnePerSubStepOfEveryLoopThatRuns) {
+  const DrawCase cases[] = {
+      {"both processed", 1, 1, 1, 1, 6},
+      {"channel 0 bypassed", 1, 1, 0, 1, 3},
+      {"linked, channel 1 gain computer bypassed", 1, 0, 1, 0, 5},
+      {"linked, L bypassed: no detector runs", 1, 0, 0, 1, 1},
+      {"power off", 0, 1, 1, 1, 0},
+  };
+  for (int setting : {0, 3}) {
+    for (const DrawCase& c : cases) {
+      EngineHarness h(48000.0, DefaultParamValues());
+      h.params[Power] = c.power;
+      h.params[ChannelLink] = c.link;
+      h.params[LBypass] = c.leftProcessed;
+      h.params[RBypass] = c.rightProcessed;
+      h.params[OverSampling] = setting;
+      h.SetUpOnly();
+      NoiseState expected = h.State().noiseRngState;
+      constexpr int kFrames = 37;
+      h.Run(ConstantSignals(kFrames, 0.5, -0.5));
+      const int draws = kFrames * c.drawsPerSubStep * h.State().oversamplingFactor;
+      for (int i = 0; i < draws; ++i) {
+        NextNoiseWord(expected);
+      }
+      EXPECT_EQ(h.State().noiseRngState, expected) << c.name << ", setting " << setting;
+    }
+  }
+}
+
+TEST(Detector, TimingNoiseChangesTheResultOnlyWhenOn) {
+  const auto run = [](double noise) {
+    EngineHarness h;
+    h.params[LThreshold] = 20;
+    h.params[NoiseAmount] = noise;
+    Signals in(4800);
+    in[kMainLeft] = Sine(4800, 0.8, 200.0, 48000.0);
+    in[kMainRight] = in[kMainLeft];
+    return h.Run(in).left;
+  };
+  const std::vector<double> quiet = run(0.0);
+  const std::vector<double> noisy = run(1.0);
+  double largestDifference = 0;
+  for (std::size_t i = 0; i < quiet.size(); ++i) {
+    largestDifference = std::max(largestDifference, std::fabs(quiet[i] - noisy[i]));
+  }
+  EXPECT_GT(largestDifference, 1e-4);
+  EXPECT_LT(largestDifference, 0.5);
+}
+
+}  // namespace
+}  // namespace oxlen::engine::test
