@@ -24,6 +24,9 @@ constexpr std::array<OversamplingChoice, 5> kOversamplingChoices{{
     {16, 0.643},
 }};
 
+static_assert(std::all_of(kOversamplingChoices.begin(), kOversamplingChoices.end(),
+                          [](const OversamplingChoice& c) { return c.factor <= kMaxSubSteps; }));
+
 double RampGainForFactor(int factor) {
   for (const OversamplingChoice& choice : kOversamplingChoices) {
     if (choice.factor == factor) {
@@ -275,12 +278,29 @@ void Engine::ComputeBlockValues(double hostTempo) {
   block.meterCoefficient = 1.0 / (rate * 0.2);
   block.detectorMuDiffWeight = LimitWeight(block.muDiff * 0.4);
   block.sampleRateNormFactor = Single(1.0 - static_cast<double>(state.sampleRateNorm));
+  ComputeSubStepTables();
 
   for (ChannelSettings& s : block.sides) {
     s.compensationGain = s.compensationOn == 1 ? CompensationGain(s.sidechainFrequency, s.sidechainGainDb) : 1.0;
   }
   ComputeChannelSettings();
   DesignSidechainFilters();
+}
+
+void Engine::ComputeSubStepTables() {
+  SubStepTables& t = block.subSteps;
+  const double o = block.subStepWeight;
+  for (int bit = 0; bit < 2; ++bit) {
+    const double jitter = JitterForBit(bit, block.noiseWeight);
+    t.jitter[bit] = jitter;
+    for (int l = 0; l < state.oversamplingFactor; ++l) {
+      const double position = l * o;
+      t.currentWeight[bit][l] = SmoothCrossfadeUnit(0.0, 1.0, (1.0 - position) * jitter);
+      t.previousWeight[bit][l] = SmoothCrossfadeUnit(0.0, 1.0, position * jitter);
+      t.envelopeRamp[bit][l] = CircleRamp(l * o * jitter);
+      t.gainRamp[bit][l] = CircleRamp(jitter * l * o);
+    }
+  }
 }
 
 // Channel 0 takes the L set; channel 1 the R set when the channels are independent, else the L set, except
@@ -424,7 +444,7 @@ void Engine::RunLevelDetector(int ch) {
   }
   const int factor = state.oversamplingFactor;
   const double o = block.subStepWeight;
-  const double noiseWeight = block.noiseWeight;
+  const SubStepTables& tables = block.subSteps;
   const double threshold = s.detectorThreshold;
   Bank& smoothers = state.onePoleStates[ch];
   Bank& averagers = state.averagerStates[ch];
@@ -445,10 +465,8 @@ void Engine::RunLevelDetector(int ch) {
   const double m = block.detectorMuDiffWeight;
   double sum = kTiny;
   for (int l = 0; l < factor; ++l) {
-    const double jitter = SubStepJitter(noise, noiseWeight);
-    const double position = l * o;
-    const double x = SmoothCrossfadeUnit(0.0, 1.0, (1.0 - position) * jitter) * current +
-                     SmoothCrossfadeUnit(0.0, 1.0, position * jitter) * previous;
+    const int bit = NoiseBitIndex(noise);
+    const double x = tables.currentWeight[bit][l] * current + tables.previousWeight[bit][l] * previous;
     const double change = AbsoluteChange(state.absChangeStates[ch][0], x);
     const double f5 = OnePoleSmooth(smoothers[kChangeSmoother], change * changeWeight, changeCoefficient);
     double f0 = OnePoleSmooth(smoothers[kFollower], f5, followCoefficient);
@@ -491,8 +509,9 @@ void Engine::RunLevelDetector(int ch) {
   const double attackStep = s.attackStep;
   double releaseStep = s.releaseStep;
   for (int l = 0; l < factor; ++l) {
-    const double jitter = SubStepJitter(noise, noiseWeight);
-    const double ramp = CircleRamp(l * o * jitter);
+    const int bit = NoiseBitIndex(noise);
+    const double jitter = tables.jitter[bit];
+    const double ramp = tables.envelopeRamp[bit][l];
     const double level = TwoPointAverage(averagers[kLevelAverager],
                                          std::fabs(ramp * slope * rampGain + (slope * l + mid)), 1.0);
     const double levelDb = AmplitudeToDb(level + 1.0);
@@ -538,10 +557,8 @@ void Engine::RunGainComputer(int ch) {
   state.subStepSlopes[ch] = slope;
   const double mid = history[kPreviousEnvelopeLevel] * 0.5 + level * 0.5;
   const double rampGain = block.oversamplingGain;
-  const double noiseWeight = block.noiseWeight;
   for (int k = 0; k < factor; ++k) {
-    const double jitter = SubStepJitter(state.noiseRngState, noiseWeight);
-    const double ramp = CircleRamp(jitter * k * o);
+    const double ramp = block.subSteps.gainRamp[NoiseBitIndex(state.noiseRngState)][k];
     sum += 1.0 / (ramp * slope * rampGain + (slope * k + mid) + 1.0);
   }
   state.subStepSums[ch] = sum;

@@ -51,6 +51,7 @@ class Engine {
   void SetUpBlock(double sampleRate, int connectedOutputChannels);
   void RebuildFixedFilters();
   void ComputeBlockValues(double hostTempo);
+  void ComputeSubStepTables();
   void ComputeChannelSettings();
   void DesignSidechainFilters();
 

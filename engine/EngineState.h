@@ -162,6 +162,22 @@ struct ChannelSettings {
 
 enum Side : int { kLeft = 0, kRight = 1 };
 
+inline constexpr int kMaxSubSteps = 16;
+
+// Whatever the sub-step loops compute from the sub-step index and the drawn noise bit alone, worked out once
+// per block: the loops then draw a bit and look the values up.
+struct SubStepTables {
+  template <typename T>
+  using ByBit = std::array<T, 2>;
+  using PerSubStep = std::array<double, kMaxSubSteps>;
+
+  ByBit<double> jitter{};             // SubStepJitter's factor
+  ByBit<PerSubStep> currentWeight{};  // follower: weight of this sample's input at sub-step l
+  ByBit<PerSubStep> previousWeight{}; // follower: weight of the previous sample's input
+  ByBit<PerSubStep> envelopeRamp{};   // envelope: CircleRamp(l o J)
+  ByBit<PerSubStep> gainRamp{};       // gain computer: CircleRamp(J k o)
+};
+
 // Values read from the parameters and derived from them once at the start of a block.
 struct BlockValues {
   std::array<ChannelSettings, 2> sides{};         // the L and R sets
@@ -192,6 +208,7 @@ struct BlockValues {
   double meterCoefficient = 0.0;   // one-pole weight of the readouts: a 0.2 s time constant
   double detectorMuDiffWeight = kTiny;
   double sampleRateNormFactor = 1.0;  // 1 - sampleRateNorm, in single precision
+  SubStepTables subSteps{};
 };
 
 }  // namespace oxlen::engine

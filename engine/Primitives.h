@@ -171,16 +171,22 @@ inline std::uint64_t NextNoiseWord(NoiseState& state) {
   return result;
 }
 
-inline double NoiseBit(NoiseState& state) {
+// 0 or 1, each with probability close to one half. Draws one word.
+inline int NoiseBitIndex(NoiseState& state) {
   const std::uint64_t r = NextNoiseWord(state);
-  return static_cast<double>((r % 44100U) / 22050U);
+  return static_cast<int>((r % 44100U) / 22050U);
 }
 
-// Time-scale factor of one sub-step: 1 at weight 0, 0.7 or 1.3 at weight 1. Draws one word.
-inline double SubStepJitter(NoiseState& state, double weight) {
-  const double j = LinearCrossfade(0.7, 1.3, NoiseBit(state));
+inline double NoiseBit(NoiseState& state) { return static_cast<double>(NoiseBitIndex(state)); }
+
+// Time-scale factor of one sub-step for a noise bit: 1 at weight 0, 0.7 or 1.3 at weight 1.
+inline double JitterForBit(int bit, double weight) {
+  const double j = LinearCrossfade(0.7, 1.3, static_cast<double>(bit));
   return LinearCrossfade(1.0, j, weight);
 }
+
+// Draws one word.
+inline double SubStepJitter(NoiseState& state, double weight) { return JitterForBit(NoiseBitIndex(state), weight); }
 
 // --- Biquads ---
 

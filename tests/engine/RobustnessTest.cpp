@@ -1,0 +1,122 @@
+// Hostile input: non-finite samples, huge samples, block sizes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tests/engine/EngineHarness.h"
+
+namespace oxlen::engine::test {
+namespace {
+
+// Every input feeds the result: side-chain blends from both external inputs, feedback on one side.
+ParamValues EveryInputMatters() {
+  ParamValues v = DefaultParamValues();
+  v[LThreshold] = 20;
+  v[RThreshold] = 20;
+  v[ChannelLink] = 1;
+  v[LSidechainBlend] = 50;
+  v[RSidechainBlend] = 50;
+  v[RFeedBack] = 0;
+  v[DryBlend] = 80;
+  return v;
+}
+
+Signals Program(int frames) {
+  Signals s(frames);
+  s[kMainLeft] = Sine(frames, 0.7, 220.0, 48000.0);
+  s[kMainRight] = Sine(frames, 0.6, 330.0, 48000.0);
+  s[kSidechainLeft] = Sine(frames, 0.8, 55.0, 48000.0);
+  s[kSidechainRight] = Sine(frames, 0.5, 1500.0, 48000.0);
+  return s;
+}
+
+TEST(Robustness, NonFiniteInputSamplesAreReadAsZero) {
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity()};
+  Signals dirty = Program(4096);
+  Signals clean = dirty;
+  int k = 0;
+  for (int input = 0; input < kInputChannelCount; ++input) {
+    for (int frame = 100 + input; frame < 4096; frame += 397) {
+      dirty[input][static_cast<std::size_t>(frame)] = bad[k++ % 3];
+      clean[input][static_cast<std::size_t>(frame)] = 0.0;
+    }
+  }
+  EngineHarness withBad(48000.0, EveryInputMatters());
+  EngineHarness withZeros(48000.0, EveryInputMatters());
+  const Outputs a = withBad.Run(dirty);
+  const Outputs b = withZeros.Run(clean);
+  for (std::size_t i = 0; i < a.left.size(); ++i) {
+    ASSERT_EQ(a.left[i], b.left[i]) << i;
+    ASSERT_EQ(a.right[i], b.right[i]) << i;
+  }
+  EXPECT_EQ(withBad.Readout(0), withZeros.Readout(0));
+}
+
+TEST(Robustness, HugeInputRecoversWithinOneSecond) {
+  for (int setting : {0, 4}) {
+    EngineHarness h(48000.0, EveryInputMatters());
+    h.params[OverSampling] = setting;
+    h.Run(ConstantSignals(480, 1e30, -1e30, 1e30, -1e30));
+    Signals huge = Program(4800);
+    for (auto& channel : huge.channels) {
+      for (double& x : channel) {
+        x *= 1e30;
+      }
+    }
+    h.Run(huge);
+    const Outputs after = h.Run(Program(48000));
+    for (std::size_t i = 24000; i < after.left.size(); ++i) {
+      for (double y : {after.left[i], after.right[i]}) {
+        ASSERT_TRUE(std::isfinite(y)) << "setting " << setting << ", sample " << i;
+        ASSERT_TRUE(y == 0.0 || std::isnormal(y)) << "setting " << setting << ", sample " << i;
+      }
+    }
+    double peak = 0;
+    for (std::size_t i = 24000; i < after.left.size(); ++i) {
+      peak = std::max(peak, std::fabs(after.left[i]));
+    }
+    EXPECT_GT(peak, 1e-3) << setting;
+    EXPECT_LT(peak, 1.0) << setting;
+    for (int ch = 0; ch < 2; ++ch) {
+      EXPECT_TRUE(std::isfinite(h.Readout(ch)));
+      EXPECT_TRUE(std::isfinite(h.Needle(ch)));
+    }
+  }
+}
+
+TEST(Robustness, BlockSizeDoesNotChangeTheResult) {
+  const Signals in = Program(5000);
+  EngineHarness whole(48000.0, EveryInputMatters());
+  const Outputs reference = whole.Run(in, 5000);
+  for (int block : {1, 7, 64, 4096}) {
+    EngineHarness h(48000.0, EveryInputMatters());
+    const Outputs out = h.Run(in, block);
+    for (std::size_t i = 0; i < out.left.size(); ++i) {
+      ASSERT_EQ(out.left[i], reference.left[i]) << "block " << block << ", sample " << i;
+      ASSERT_EQ(out.right[i], reference.right[i]) << "block " << block << ", sample " << i;
+    }
+  }
+}
+
+TEST(Robustness, OutputsMayAliasInputs) {
+  const Signals in = Program(2048);
+  EngineHarness separate(48000.0, EveryInputMatters());
+  const Outputs expected = separate.Run(in);
+
+  EngineHarness inPlace(48000.0, EveryInputMatters());
+  Signals buffers = in;
+  std::array<const double*, kInputChannelCount> inputs{};
+  for (int c = 0; c < kInputChannelCount; ++c) {
+    inputs[static_cast<std::size_t>(c)] = buffers[c].data();
+  }
+  std::array<double*, kOutputChannelCount> outputs{buffers[kMainLeft].data(), buffers[kMainRight].data()};
+  inPlace.engine->Process(inputs.data(), outputs.data(), 2048, inPlace.params, 48000.0, 120.0, 2);
+  EXPECT_EQ(buffers[kMainLeft], expected.left);
+  EXPECT_EQ(buffers[kMainRight], expected.right);
+}
+
+}  // namespace
+}  // namespace oxlen::engine::test
