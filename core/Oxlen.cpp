@@ -265,7 +265,7 @@ void Oxlen::ProcessAudioBlock(const double* const*, double* const* outputs, int 
 void Oxlen::ResetEngine() {}
 
 Oxlen* CreatePluginInstance(const platform::InstanceInfo& info) {
-  std::lock_guard<std::mutex> lock(platform::InstanceCreationLock());
+  std::lock_guard lock(platform::InstanceCreationLock());
   return new (std::nothrow) Oxlen(info);
 }
 

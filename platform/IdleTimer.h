@@ -4,18 +4,34 @@
 #include <functional>
 #include <utility>
 
+#ifdef _WIN32
+#include "platform/win/WindowTimer.h"
+#endif
+
 namespace platform {
 
 // The plug-in's 20 ms idle timer. Whoever owns the thread's message loop drives it: a window timer, the
 // editor's event loop, a format's idle call, or a test calling Tick(). Ticks outside Start/Stop do nothing.
+// On Windows, Start also makes a window timer on the calling thread, which ticks through that thread's
+// message loop; Stop (from any thread) waits for a tick that is running there.
 class IdleTimer {
  public:
   static constexpr int kIntervalMs = 20;
 
   explicit IdleTimer(std::function<void()> onTick) : onTick_(std::move(onTick)) {}
 
-  void Start() { running_.store(true, std::memory_order_release); }
-  void Stop() { running_.store(false, std::memory_order_release); }
+  void Start() {
+    running_.store(true, std::memory_order_release);
+#ifdef _WIN32
+    windowTimer_.Start(kIntervalMs, [this] { Tick(); });
+#endif
+  }
+  void Stop() {
+    running_.store(false, std::memory_order_release);
+#ifdef _WIN32
+    windowTimer_.Stop();
+#endif
+  }
   bool IsRunning() const { return running_.load(std::memory_order_acquire); }
 
   void Tick() {
@@ -25,6 +41,9 @@ class IdleTimer {
  private:
   std::function<void()> onTick_;
   std::atomic<bool> running_{false};
+#ifdef _WIN32
+  WindowTimer windowTimer_;
+#endif
 };
 
 }  // namespace platform
