@@ -25,11 +25,12 @@ set(nlohmann_json_DIR /usr/share/cmake/nlohmann_json CACHE PATH "" FORCE)
 add_library(oxlen_stb INTERFACE IMPORTED GLOBAL)
 target_include_directories(oxlen_stb SYSTEM INTERFACE ${oxlen_host_headers}/stb)
 
-# Tests run under wine in a prefix of their own. The fixture creates the prefix once (serially, before any
-# test) and keeps one wine server running until the last test has finished.
+# Tests run under wine in a prefix of their own, each program as a user of its own (cmake/wine-run.sh). The
+# fixture creates the prefix once (serially, before any test) and keeps one wine server running until the last
+# test has finished.
 set(OXLEN_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(oxlen_wine_session ${PROJECT_SOURCE_DIR}/cmake/wine-session.sh)
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${OXLEN_WINE_PREFIX} WINEDEBUG=-all wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${OXLEN_WINE_PREFIX})
 add_test(NAME wine_session_start COMMAND ${oxlen_wine_session} start ${OXLEN_WINE_PREFIX})
 add_test(NAME wine_session_stop COMMAND ${oxlen_wine_session} stop ${OXLEN_WINE_PREFIX})
 set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine)

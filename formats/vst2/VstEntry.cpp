@@ -5,7 +5,11 @@
 #include "core/Oxlen.h"
 #include "platform/formats/vst2/IPlugVST2.h"
 
+#if defined(_WIN32)
+#define OXLEN_VST2_EXPORT extern "C" __declspec(dllexport)
+#else
 #define OXLEN_VST2_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

@@ -10,7 +10,11 @@
 #include "platform/formats/vst3/Vst3Factory.h"
 #include "platform/formats/vst3/Vst3Strings.h"
 
+#if defined(_WIN32)
+#define OXLEN_VST3_EXPORT extern "C" __declspec(dllexport)
+#else
 #define OXLEN_VST3_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace oxlen {
 namespace {
@@ -78,11 +82,14 @@ PluginFactory* BuildFactory() {
   return factory;
 }
 
-// The module handle the host loaded us with; the editor window will need it.
+#if !defined(_WIN32)
+// The module handle the host loaded us with; the editor window will need it. (On Windows the platform records
+// it when the library is loaded: platform/win/ModuleHandle.h.)
 void*& ModuleHandle() {
   static void* handle = nullptr;
   return handle;
 }
+#endif
 
 }  // namespace
 }  // namespace oxlen

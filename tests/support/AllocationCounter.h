@@ -9,6 +9,15 @@ namespace testsupport {
 
 std::size_t AllocationsOnThisThread();
 
+// Whether a loaded module's allocations reach the counter: a Linux module takes operator new from the program,
+// a Windows DLL has its own.
+#ifdef _WIN32
+inline constexpr bool kCountsModuleAllocations = false;
+#else
+inline constexpr bool kCountsModuleAllocations = true;
+#endif
+inline constexpr const char* kModuleAllocationsNotCounted = "a Windows DLL's allocations bypass the program's operator new";
+
 class AllocationScope {
  public:
   AllocationScope() : start_(AllocationsOnThisThread()) {}

@@ -1,13 +1,13 @@
 #include "tools/hosts/AaxHost.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+
+#include "tools/hosts/SharedLibrary.h"
 
 namespace hosts {
 namespace {
@@ -218,14 +218,10 @@ void PrintRegistration(const Registration& registration, std::ostream& out) {
 
 std::unique_ptr<AaxModule> AaxModule::Load(const std::string& path, std::string& error) {
   std::unique_ptr<AaxModule> module(new AaxModule());
-  module->handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module->handle_ == nullptr) {
-    const char* reason = dlerror();
-    error = reason != nullptr ? reason : "cannot load " + path;
-    return nullptr;
-  }
+  module->handle_ = OpenLibrary(path, error);
+  if (module->handle_ == nullptr) return nullptr;
   const auto find = [&](auto& entry, const char* name) {
-    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(module->handle_, name));
+    entry = LibraryFunction<std::remove_reference_t<decltype(entry)>>(module->handle_, name);
     if (entry == nullptr && error.empty()) error = path + " has no entry point " + name;
   };
   error.clear();
@@ -242,7 +238,7 @@ std::unique_ptr<AaxModule> AaxModule::Load(const std::string& path, std::string&
 
 AaxModule::~AaxModule() {
   if (host_ != nullptr && shutdown != nullptr) shutdown(host_.get());
-  if (handle_ != nullptr) dlclose(handle_);
+  if (handle_ != nullptr) CloseLibrary(handle_);
 }
 
 const Registration& AaxModule::Register(const HostFaults& faults) {

@@ -1,33 +1,23 @@
 #include "tools/hosts/Vst2Host.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "tools/hosts/SharedLibrary.h"
 
 namespace hosts {
 
 using namespace platform::vst2;
 
 std::unique_ptr<Vst2Module> Vst2Module::Load(const std::string& path, std::string& error) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = dlerror();
-    error = reason != nullptr ? reason : "cannot load " + path;
-    return nullptr;
-  }
+  void* handle = OpenLibrary(path, error);
+  if (handle == nullptr) return nullptr;
   return std::unique_ptr<Vst2Module>(new Vst2Module(handle));
 }
 
-Vst2Module::~Vst2Module() { dlclose(handle_); }
+Vst2Module::~Vst2Module() { CloseLibrary(handle_); }
 
-EntryProc Vst2Module::Entry(const char* name) const {
-  void* symbol = dlsym(handle_, name);
-  EntryProc entry = nullptr;
-  static_assert(sizeof entry == sizeof symbol);
-  std::memcpy(&entry, &symbol, sizeof entry);  // object pointer to function pointer, as dlsym requires
-  return entry;
-}
+EntryProc Vst2Module::Entry(const char* name) const { return LibraryFunction<EntryProc>(handle_, name); }
 
 bool IsVst2Module(const std::string& path) {
   std::string error;

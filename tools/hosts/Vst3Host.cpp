@@ -1,12 +1,11 @@
 #include "tools/hosts/Vst3Host.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/formats/vst3/Vst3Strings.h"
+#include "tools/hosts/SharedLibrary.h"
 
 namespace hosts {
 
@@ -106,14 +105,18 @@ tresult HostApplication::createInstance(TUID, TUID, void** obj) {
 // Module
 
 std::string Vst3LibraryPath(const std::string& path) {
-  struct stat info {};
   std::string bundle = path;
   while (bundle.size() > 1 && bundle.back() == '/') bundle.pop_back();
-  if (stat(bundle.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return path;
+  std::error_code error;
+  if (!std::filesystem::is_directory(bundle, error)) return path;
   const std::size_t slash = bundle.find_last_of('/');
   std::string name = bundle.substr(slash == std::string::npos ? 0 : slash + 1);
   if (name.size() > 5 && name.compare(name.size() - 5, 5, ".vst3") == 0) name.resize(name.size() - 5);
+#ifdef _WIN32
+  return bundle + "/Contents/x86_64-win/" + name + ".vst3";
+#else
   return bundle + "/Contents/x86_64-linux/" + name + ".so";
+#endif
 }
 
 bool IsVst3Module(const std::string& path) {
@@ -124,35 +127,41 @@ bool IsVst3Module(const std::string& path) {
 
 namespace {
 
-// An exported function by name (object pointer to function pointer, as dlsym requires).
-template <typename Function>
-Function FunctionSymbol(void* symbol) {
-  Function function = nullptr;
-  static_assert(sizeof function == sizeof symbol);
-  std::memcpy(&function, &symbol, sizeof function);
-  return function;
+// What a host calls right after loading the library and right before unloading it.
+#ifdef _WIN32
+using InitDllProc = bool (*)();
+bool CallModuleEntry(void* library) {
+  const auto initDll = LibraryFunction<InitDllProc>(library, "InitDll");
+  return initDll == nullptr || initDll();
 }
+void CallModuleExit(void* library) {
+  if (const auto exitDll = LibraryFunction<ModuleExitProc>(library, "ExitDll")) exitDll();
+}
+#else
+bool CallModuleEntry(void* library) {
+  const auto entry = LibraryFunction<ModuleEntryProc>(library, "ModuleEntry");
+  return entry == nullptr || entry(library);
+}
+void CallModuleExit(void* library) {
+  if (const auto exit = LibraryFunction<ModuleExitProc>(library, "ModuleExit")) exit();
+}
+#endif
 
 }  // namespace
 
 std::unique_ptr<Vst3Module> Vst3Module::Load(const std::string& path, std::string& error) {
   const std::string library = Vst3LibraryPath(path);
-  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = dlerror();
-    error = reason != nullptr ? reason : "cannot load " + library;
-    return nullptr;
-  }
+  void* handle = OpenLibrary(library, error);
+  if (handle == nullptr) return nullptr;
   std::unique_ptr<Vst3Module> module(new Vst3Module(handle));
-  const auto entry = FunctionSymbol<ModuleEntryProc>(module->Symbol("ModuleEntry"));
-  const auto getFactory = FunctionSymbol<GetFactoryProc>(module->Symbol("GetPluginFactory"));
+  const auto getFactory = LibraryFunction<GetFactoryProc>(handle, "GetPluginFactory");
   if (getFactory == nullptr) {
     error = library + ": no GetPluginFactory";
     return nullptr;
   }
-  if (entry != nullptr && !entry(handle)) {
+  if (!CallModuleEntry(handle)) {
     error = library + ": ModuleEntry failed";
-    dlclose(handle);
+    CloseLibrary(handle);
     module->handle_ = nullptr;
     return nullptr;
   }
@@ -167,11 +176,13 @@ std::unique_ptr<Vst3Module> Vst3Module::Load(const std::string& path, std::strin
 Vst3Module::~Vst3Module() {
   if (handle_ == nullptr) return;
   if (factory_ != nullptr) factory_->release();
-  if (const auto exit = FunctionSymbol<ModuleExitProc>(Symbol("ModuleExit"))) exit();
-  dlclose(handle_);
+  CallModuleExit(handle_);
+  CloseLibrary(handle_);
 }
 
-void* Vst3Module::Symbol(const char* name) const { return handle_ != nullptr ? dlsym(handle_, name) : nullptr; }
+void* Vst3Module::Symbol(const char* name) const {
+  return handle_ != nullptr ? LibrarySymbol(handle_, name) : nullptr;
+}
 
 int Vst3Module::FindClass(const char* category) const {
   for (int32 i = 0; i < factory_->countClasses(); ++i) {

@@ -100,12 +100,13 @@ class HostApplication final : public HostObject<vst3::IHostApplication> {
   vst3::tresult OXLEN_VST3_CALL createInstance(vst3::TUID cid, vst3::TUID interfaceId, void** obj) override;
 };
 
-// The library of a bundle ("X.vst3" gives X.vst3/Contents/x86_64-linux/X.so); any other path is the library.
+// The library of a bundle ("X.vst3" gives X.vst3/Contents/x86_64-linux/X.so, on Windows
+// X.vst3/Contents/x86_64-win/X.vst3); any other path is the library.
 std::string Vst3LibraryPath(const std::string& path);
 // Whether the path names a VST3 bundle or a library exporting GetPluginFactory.
 bool IsVst3Module(const std::string& path);
 
-// A VST3 module loaded with dlopen: ModuleEntry on load, its factory fetched once; on destruction the factory is
+// A VST3 module loaded as hosts load it: ModuleEntry (InitDll on Windows) on load, its factory fetched once; on destruction the factory is
 // released, ModuleExit called and the library unloaded (after every object made from it is gone).
 class Vst3Module {
  public:

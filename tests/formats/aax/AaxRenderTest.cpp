@@ -75,6 +75,7 @@ TEST(AaxRenderTest, WithMasterBypassOnTheOutputIsTheInput) {
 }
 
 TEST(AaxRenderTest, TheAllocationCounterSeesTheModulesAllocations) {
+  if (!testsupport::kCountsModuleAllocations) GTEST_SKIP() << testsupport::kModuleAllocationsNotCounted;
   auto instance = MakeInstance();
   std::uint32_t size = 0;
   testsupport::AllocationScope scope;
@@ -83,6 +84,7 @@ TEST(AaxRenderTest, TheAllocationCounterSeesTheModulesAllocations) {
 }
 
 TEST(AaxRenderTest, RenderingAllocatesNothing) {
+  if (!testsupport::kCountsModuleAllocations) GTEST_SKIP() << testsupport::kModuleAllocationsNotCounted;
   auto instance = MakeInstance();
   const Signal input(2, 4096);
   Signal output(2, 4096);

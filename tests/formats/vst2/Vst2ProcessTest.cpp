@@ -40,6 +40,7 @@ class Vst2ProcessTest : public OxlenVst2Fixture {
 };
 
 TEST_F(Vst2ProcessTest, ProcessingThirtyTwoBitBlocksAllocatesNothing) {
+  if (!testsupport::kCountsModuleAllocations) GTEST_SKIP() << testsupport::kModuleAllocationsNotCounted;
   {
     testsupport::AllocationScope sizing;
     Prepare(256);

@@ -149,8 +149,14 @@ TEST_F(Vst3ModuleTest, FactoryAndClassInformation) {
   EXPECT_EQ(factoryInfo.flags, 16);  // Unicode class information
   ASSERT_EQ(factory.countClasses(), 1);
 
+#if OXLEN_VST3_COM_LAYOUT
+  // COM layout: the first group one little-endian 32-bit number, the next two little-endian 16-bit numbers.
+  const unsigned char expectedCid[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E,
+                                         'T',  'L',  'M',  'S',  'Q',  'e',  'b',  'z'};
+#else
   const unsigned char expectedCid[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F,
                                          'T',  'L',  'M',  'S',  'Q',  'e',  'b',  'z'};
+#endif
   PClassInfo info{};
   ASSERT_EQ(factory.getClassInfo(0, &info), kResultOk);
   EXPECT_EQ(std::memcmp(info.cid, expectedCid, 16), 0);
