@@ -46,6 +46,21 @@ void PutDouble(std::vector<std::uint8_t>& bytes, double value) {
   for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
 }
 
+// A process call's data for our two input buses (main, side chain) and one output bus.
+ProcessData TwoInOneOut(SymbolicSampleSizes size, int32 frames, AudioBusBuffers* inputs, AudioBusBuffers* output,
+                        IParameterChanges* changes) {
+  ProcessData data{};
+  data.processMode = kRealtime;
+  data.symbolicSampleSize = size;
+  data.numSamples = frames;
+  data.numInputs = 2;
+  data.numOutputs = 1;
+  data.inputs = inputs;
+  data.outputs = output;
+  data.inputParameterChanges = changes;
+  return data;
+}
+
 class Vst3ModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,15 +106,7 @@ class Vst3ModuleTest : public ::testing::Test {
     AudioBusBuffers output{};
     output.numChannels = 2;
     output.channelBuffers64 = outPointers.data();
-    ProcessData data{};
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample64;
-    data.numSamples = static_cast<int32>(frames);
-    data.numInputs = 2;
-    data.numOutputs = 1;
-    data.inputs = inputs;
-    data.outputs = &output;
-    data.inputParameterChanges = changes;
+    ProcessData data = TwoInOneOut(kSample64, static_cast<int32>(frames), inputs, &output, changes);
     EXPECT_EQ(Processor().process(data), kResultOk);
     return inPlace ? in : out;
   }
@@ -378,14 +385,7 @@ TEST_F(Vst3ModuleTest, ProcessingAllocatesNothing) {
     ProcessContext context{};
     context.state = ProcessContext::kTempoValid;
     context.tempo = 97.0;
-    ProcessData data{};
-    data.symbolicSampleSize = size;
-    data.numSamples = 256;
-    data.numInputs = 2;
-    data.numOutputs = 1;
-    data.inputs = inputs;
-    data.outputs = &output;
-    data.inputParameterChanges = &changes;
+    ProcessData data = TwoInOneOut(size, 256, inputs, &output, &changes);
     data.processContext = &context;
     testsupport::AllocationScope processing;
     ASSERT_EQ(Processor().process(data), kResultOk);
@@ -414,14 +414,7 @@ TEST_F(Vst3ModuleTest, ThirtyTwoBitBlocksLongerThanTheSetUpAreProcessedWhole) {
   AudioBusBuffers output{};
   output.numChannels = 2;
   output.channelBuffers32 = outPointers.data();
-  ProcessData data{};
-  data.symbolicSampleSize = kSample32;
-  data.numSamples = kFrames;
-  data.numInputs = 2;
-  data.numOutputs = 1;
-  data.inputs = inputs;
-  data.outputs = &output;
-  data.inputParameterChanges = &bypass;
+  ProcessData data = TwoInOneOut(kSample32, kFrames, inputs, &output, &bypass);
   ASSERT_EQ(Processor().process(data), kResultOk);
   EXPECT_EQ(out, in);
 }
@@ -442,14 +435,7 @@ TEST_F(Vst3ModuleTest, MonoInputBypassedReachesBothOutputs) {
   out.channelBuffers64 = outPointers.data();
   hosts::ParameterChanges bypass;
   bypass.Add(kBypassId, 0, 1.0);
-  ProcessData data{};
-  data.symbolicSampleSize = kSample64;
-  data.numSamples = 32;
-  data.numInputs = 2;
-  data.numOutputs = 1;
-  data.inputs = in;
-  data.outputs = &out;
-  data.inputParameterChanges = &bypass;
+  ProcessData data = TwoInOneOut(kSample64, 32, in, &out, &bypass);
   ASSERT_EQ(Processor().process(data), kResultOk);
   EXPECT_EQ(left, mono);
   EXPECT_EQ(right, mono);
