@@ -369,7 +369,6 @@ bool RenderVst3(const std::string& path, const Vst3RenderSettings& settings,
       error = path + ": no parameter " + std::to_string(index);
       return false;
     }
-    controller.setParamNormalized(info.id, value);
     firstChanges.Add(info.id, 0, value);
   }
   if (settings.program >= 0) {
@@ -388,7 +387,6 @@ bool RenderVst3(const std::string& path, const Vst3RenderSettings& settings,
       return false;
     }
     const double value = static_cast<double>(settings.program) / programInfo.stepCount;
-    controller.setParamNormalized(programInfo.id, value);
     firstChanges.Add(programInfo.id, 0, value);
   }
 
