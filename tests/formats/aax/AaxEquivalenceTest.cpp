@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Oxlen.h"
+#include "tools/hosts/AaxHost.h"
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 512;
+constexpr int kFrames = 10000;  // the last block is shorter
+
+// Main channels and a key channel, each sample a float (what an AAX host carries) held in a double.
+std::vector<std::vector<double>> TestSignal(int channels) {
+  std::vector<std::vector<double>> signal(static_cast<std::size_t>(channels), std::vector<double>(kFrames));
+  for (int n = 0; n < kFrames; ++n) {
+    const double t = n / kRate;
+    const double burst = (n / 2000) % 2 == 0 ? 0.9 : 0.1;  // loud and quiet stretches for the detector
+    for (int c = 0; c < channels; ++c) {
+      const double sample = burst * std::sin(2.0 * std::numbers::pi * (220.0 + 110.0 * c) * t + 0.3 * c);
+      signal[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)] =
+          static_cast<double>(static_cast<float>(sample));
+    }
+  }
+  return signal;
+}
+
+// The object driven directly through the platform, as the built-in render does: sample rate, block size, one
+// reset, the host changes, then the blocks. One channel is the mono configuration; a third channel feeds
+// "SideChain L".
+std::vector<std::vector<double>> RenderDirectly(const std::vector<std::vector<double>>& input,
+                                                const std::vector<std::pair<int, double>>& normalized) {
+  std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance(platform::InstanceInfo{}));
+  const int mains = input.size() == 1 ? 1 : 2;
+  plugin->SetConnectedChannels(platform::Input, static_cast<int>(input.size()));
+  plugin->SetConnectedChannels(platform::Output, mains);
+  plugin->SetSampleRate(kRate);
+  plugin->SetBlockSize(kBlock);
+  plugin->ResetEngine();
+  for (const auto& [index, value] : normalized) plugin->SetParameterNormalizedFromHost(index, value);
+  std::vector<std::vector<double>> output(static_cast<std::size_t>(mains), std::vector<double>(kFrames));
+  for (int done = 0; done < kFrames; done += kBlock) {
+    const int count = std::min(kBlock, kFrames - done);
+    std::vector<const double*> in;
+    std::vector<double*> out;
+    for (const auto& channel : input) in.push_back(channel.data() + done);
+    for (auto& channel : output) out.push_back(channel.data() + done);
+    plugin->ProcessBuffers(in.data(), static_cast<int>(in.size()), out.data(), mains, count);
+  }
+  return output;
+}
+
+// The module's samples are the object's, rounded once to the host's float.
+TEST(AaxEquivalenceTest, TheModuleRendersTheSameSamplesAsTheObjectItself) {
+  const std::vector<std::vector<std::pair<int, double>>> settings = {
+      {},
+      {{2, 0.6}, {4, 0.05}, {5, 0.3}, {20, 0.5}},                        // threshold, attack, release, oversampling
+      {{23, 0.0}, {2, 0.8}, {10, 0.2}, {19, 1.0}, {17, 0.7}, {31, 0.6}},  // unlinked, mid/side, vari gain, dry
+      {{40, 2.0 / 3.0}, {41, 2.0 / 3.0}, {2, 0.7}, {10, 0.7}},            // both channels keyed by "ext 1"
+  };
+  for (int channels : {1, 2, 3}) {
+    const auto input = TestSignal(channels);
+    for (const auto& normalized : settings) {
+      SCOPED_TRACE(::testing::Message() << channels << " channels, setting " << &normalized - settings.data());
+      hosts::AaxRenderSettings aax;
+      aax.sampleRate = kRate;
+      aax.blockSize = kBlock;
+      aax.normalized = normalized;
+      std::vector<std::vector<double>> viaModule;
+      std::string error;
+      ASSERT_TRUE(hosts::RenderAax(OXLEN_AAX_MODULE_PATH, aax, input, viaModule, error)) << error;
+      const auto direct = RenderDirectly(input, normalized);
+      ASSERT_EQ(viaModule.size(), direct.size());
+      for (std::size_t c = 0; c < direct.size(); ++c) {
+        ASSERT_EQ(viaModule[c].size(), direct[c].size());
+        for (std::size_t n = 0; n < direct[c].size(); ++n) {
+          ASSERT_EQ(viaModule[c][n], static_cast<double>(static_cast<float>(direct[c][n])))
+              << "channel " << c << ", frame " << n;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
