@@ -210,7 +210,7 @@ void Oxlen::CopyComparisonSlot(int from, int to) {
 
 void Oxlen::HandleIdleTick() {
   const int channels = std::min(std::max(2, ConnectedChannelCount(platform::Output)),
-                                static_cast<int>(std::min(meterReadoutValues.size(), meterNeedleValues.size())));
+                                static_cast<int>(MeterReadoutValues().size()));
   const auto readRepaired = [](std::atomic<double>& meterValue) {
     double value = meterValue.load(std::memory_order_relaxed);
     if (!std::isnormal(value)) {
@@ -255,14 +255,17 @@ void Oxlen::DrainMeterQueue(MeterQueue& queue) {
   }
 }
 
-void Oxlen::ProcessAudioBlock(const double* const*, double* const* outputs, int frames) {
-  startupPresetGuard = 1;
-  for (int channel = 0; channel < MaxChannelCount(platform::Output); ++channel) {
-    std::fill(outputs[channel], outputs[channel] + std::max(frames, 0), 0.0);
+void Oxlen::ProcessAudioBlock(const double* const* inputs, double* const* outputs, int frames) {
+  // Each parameter is read once per block; the engine never reads one again inside it.
+  engine::ParamValues values;
+  for (int index = 0; index < ParamCount; ++index) {
+    values[static_cast<std::size_t>(index)] = ParamAt(index)->Value();
   }
+  startupPresetGuard = 1;
+  audioEngine.Process(inputs, outputs, frames, values, SampleRate(), HostTempo(), ConnectedChannelCount(platform::Output));
 }
 
-void Oxlen::ResetEngine() {}
+void Oxlen::ResetEngine() { audioEngine.Reset(SampleRate(), ConnectedChannelCount(platform::Output)); }
 
 Oxlen* CreatePluginInstance(const platform::InstanceInfo& info) {
   std::lock_guard lock(platform::InstanceCreationLock());

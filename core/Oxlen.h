@@ -10,6 +10,7 @@
 #include "core/ControlTag.h"
 #include "core/MeterQueue.h"
 #include "core/ParamIndex.h"
+#include "engine/Engine.h"
 #include "platform/IPlugAPIBase.h"
 
 namespace oxlen {
@@ -57,10 +58,12 @@ class Oxlen final : public platform::IPlugAPIBase {
   void CopyComparisonBToA();
 
   // Shared with the engine: set on any thread by a change of "OverSampling", cleared by the audio thread.
-  std::atomic<bool>& CoefficientsDirty() { return coefficientsDirty; }
+  std::atomic<bool>& CoefficientsDirty() { return audioEngine.coefficientsDirty; }
   // Written by the audio thread, read and repaired by the idle tick; one whole double per element.
-  std::span<std::atomic<double>> MeterReadoutValues() { return meterReadoutValues; }
-  std::span<std::atomic<double>> MeterNeedleValues() { return meterNeedleValues; }
+  std::span<std::atomic<double>> MeterReadoutValues() { return audioEngine.meterReadoutValues; }
+  std::span<std::atomic<double>> MeterNeedleValues() { return audioEngine.meterNeedleValues; }
+  // The engine's state, read-only (tests and tools).
+  const engine::Engine& AudioEngine() const { return audioEngine; }
 
   // The A/B store: [slot][parameter index]; slot 0 is "A", slot 1 is "B". Read and written only while
   // comparisonGuard holds it.
@@ -91,10 +94,8 @@ class Oxlen final : public platform::IPlugAPIBase {
   void PushMeterValue(double value, MeterMessage& record, MeterQueue& queue);
   void DrainMeterQueue(MeterQueue& queue);
 
-  // Until the engine owns them.
-  std::atomic<bool> coefficientsDirty{true};
-  std::array<std::atomic<double>, 2> meterReadoutValues{};
-  std::array<std::atomic<double>, 2> meterNeedleValues{};
+  // Everything the audio engine remembers between samples and blocks.
+  engine::Engine audioEngine;
 
   ComparisonStoreGuard comparisonGuard;
 };
