@@ -379,7 +379,7 @@ void SingleComponentEffect::ProcessSamples(ProcessData& data) {
   }
 
   const int frames = data.numSamples;
-  if (anyCopy && conversionCapacity_ < 1) {
+  if (conversionCapacity_ < 1) {
     // Processing was never set up: silence rather than unprocessed memory.
     for (Sample* out : hostOut) {
       if (out != nullptr) std::fill(out, out + frames, Sample(0));

@@ -441,6 +441,13 @@ TEST_F(Vst3ModuleTest, MonoInputBypassedReachesBothOutputs) {
   EXPECT_EQ(right, mono);
 }
 
+TEST_F(Vst3ModuleTest, ProcessingBeforeTheSetUpGivesSilence) {
+  const auto output = Process64(TestSignal(64), nullptr);
+  for (const auto& channel : output) {
+    for (double sample : channel) ASSERT_EQ(sample, 0.0);
+  }
+}
+
 TEST_F(Vst3ModuleTest, SetupProcessingRefusesWhatCannotBeProcessed) {
   struct Case {
     int32 sampleSize;
