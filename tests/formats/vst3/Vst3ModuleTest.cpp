@@ -354,6 +354,7 @@ TEST_F(Vst3ModuleTest, BypassCopiesTheInputWithoutTheEngine) {
 }
 
 TEST_F(Vst3ModuleTest, ProcessingAllocatesNothing) {
+  if (!testsupport::kCountsModuleAllocations) GTEST_SKIP() << testsupport::kModuleAllocationsNotCounted;
   for (SymbolicSampleSizes size : {kSample32, kSample64}) {
     SCOPED_TRACE(size);
     {
