@@ -64,20 +64,6 @@ AaxEffect::AaxEffect(std::unique_ptr<IPlugAPIBase> plugin)
   plugin_->informHostOfParamEdit = [this](ParamEditStep step, int paramIdx, double normalized) {
     TellHostOfEdit(step, paramIdx, normalized);
   };
-  CountObjectCreated();
-}
-
-AaxEffect::~AaxEffect() {
-  plugin_.reset();
-  CountObjectDestroyed();
-}
-
-std::int32_t AaxEffect::AddRef() { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-std::int32_t AaxEffect::Release() {
-  const std::int32_t left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) delete this;
-  return left;
 }
 
 AAX_Result AaxEffect::Initialize(IAaxController* controller) {

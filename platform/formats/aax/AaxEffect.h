@@ -6,6 +6,7 @@
 
 #include "platform/IPlugAPIBase.h"
 #include "platform/formats/aax/AaxInterfaces.h"
+#include "platform/formats/aax/AaxModule.h"
 
 namespace platform::aax {
 
@@ -13,7 +14,7 @@ namespace platform::aax {
 // parameters exist from Initialize on: "Master Bypass" (identifier "MasterBypassID") and one per parameter
 // index, identified by the decimal text of the index plus 1 ("1" to "44"). The one chunk carries the
 // ParamState under the plug-in's unique identifier.
-class AaxEffect final : public IAaxEffectParameters {
+class AaxEffect final : public AaxHostedObject<IAaxEffectParameters> {
  public:
   static constexpr const char* kBypassId = "MasterBypassID";
   static constexpr const char* kBypassName = "Master Bypass";
@@ -23,10 +24,6 @@ class AaxEffect final : public IAaxEffectParameters {
   static constexpr int kSideChainInput = 2;
 
   explicit AaxEffect(std::unique_ptr<IPlugAPIBase> plugin);
-  ~AaxEffect();
-
-  std::int32_t AddRef() override;
-  std::int32_t Release() override;
 
   AAX_Result Initialize(IAaxController* controller) override;
   AAX_Result Uninitialize() override;
@@ -71,7 +68,6 @@ class AaxEffect final : public IAaxEffectParameters {
   void RenderPiece(const AaxRenderInfo& info, int sideChainChannel, int offset, int frames);
 
   std::unique_ptr<IPlugAPIBase> plugin_;
-  std::atomic<std::int32_t> references_{1};
   std::atomic<bool> initialized_{false};
   IAaxAutomationDelegate* automation_ = nullptr;
   IAaxTransport* transport_ = nullptr;

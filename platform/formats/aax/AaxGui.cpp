@@ -1,25 +1,13 @@
 #include "platform/formats/aax/AaxGui.h"
 
-#include "platform/formats/aax/AaxModule.h"
 
 namespace platform::aax {
-
-AaxGui::AaxGui() { CountObjectCreated(); }
 
 AaxGui::~AaxGui() {
   if (effect_ != nullptr) {
     effect_->Plugin().CloseEditor();
     effect_->Release();
   }
-  CountObjectDestroyed();
-}
-
-std::int32_t AaxGui::AddRef() { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-std::int32_t AaxGui::Release() {
-  const std::int32_t left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) delete this;
-  return left;
 }
 
 AAX_Result AaxGui::Initialize(IAaxEffectParameters* effect) {

@@ -1,20 +1,15 @@
 #pragma once
 
-#include <atomic>
-
 #include "platform/formats/aax/AaxEffect.h"
 #include "platform/formats/aax/AaxInterfaces.h"
+#include "platform/formats/aax/AaxModule.h"
 
 namespace platform::aax {
 
 // The GUI object of one instance, through which the host opens and closes the plug-in's editor. Editor thread.
-class AaxGui final : public IAaxEffectGui {
+class AaxGui final : public AaxHostedObject<IAaxEffectGui> {
  public:
-  AaxGui();
-  ~AaxGui();
-
-  std::int32_t AddRef() override;
-  std::int32_t Release() override;
+  ~AaxGui() override;
 
   // effect: an effect-parameters object of this module; the GUI holds a reference to it until destroyed.
   AAX_Result Initialize(IAaxEffectParameters* effect) override;
@@ -24,7 +19,6 @@ class AaxGui final : public IAaxEffectGui {
   AAX_Result TimerWakeup() override;
 
  private:
-  std::atomic<std::int32_t> references_{1};
   AaxEffect* effect_ = nullptr;
 };
 

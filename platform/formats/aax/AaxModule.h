@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/formats/aax/AaxInterfaces.h"
 
 #if defined(_WIN32)
@@ -24,5 +26,26 @@ IAaxHost* StartedHost();
 void CountObjectCreated();
 void CountObjectDestroyed();
 int LiveObjectCount();
+
+// A plug-in object the host holds: counted among the module's live objects from construction to destruction,
+// destroyed by its last Release.
+template <class Interface>
+class AaxHostedObject : public Interface {
+ public:
+  AaxHostedObject() { CountObjectCreated(); }
+  virtual ~AaxHostedObject() { CountObjectDestroyed(); }
+  AaxHostedObject(const AaxHostedObject&) = delete;
+  AaxHostedObject& operator=(const AaxHostedObject&) = delete;
+
+  std::int32_t AddRef() final { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  std::int32_t Release() final {
+    const std::int32_t left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ private:
+  std::atomic<std::int32_t> references_{1};
+};
 
 }  // namespace platform::aax
