@@ -324,18 +324,25 @@ struct BusBuffers {
   }
 };
 
-std::vector<int> BusChannelCounts(IComponent& component, IAudioProcessor& processor, BusDirection dir) {
-  std::vector<int> counts;
+// The current arrangement of every bus in one direction (from its information where it has none).
+std::vector<SpeakerArrangement> BusArrangements(IComponent& component, IAudioProcessor& processor,
+                                                BusDirection dir) {
+  std::vector<SpeakerArrangement> arrangements;
   for (int32 bus = 0; bus < component.getBusCount(kAudio, dir); ++bus) {
     SpeakerArrangement arrangement = 0;
     if (processor.getBusArrangement(dir, bus, arrangement) != kResultOk) {
       BusInfo info{};
       component.getBusInfo(kAudio, dir, bus, info);
-      counts.push_back(info.channelCount);
-    } else {
-      counts.push_back(SpeakerArr::ChannelCount(arrangement));
+      arrangement = info.channelCount == 1 ? SpeakerArr::kMono : (1ull << std::clamp(info.channelCount, 0, 63)) - 1;
     }
+    arrangements.push_back(arrangement);
   }
+  return arrangements;
+}
+
+std::vector<int> ChannelCounts(const std::vector<SpeakerArrangement>& arrangements) {
+  std::vector<int> counts;
+  for (SpeakerArrangement arrangement : arrangements) counts.push_back(SpeakerArr::ChannelCount(arrangement));
   return counts;
 }
 
@@ -390,25 +397,38 @@ bool RenderVst3(const std::string& path, const Vst3RenderSettings& settings,
     firstChanges.Add(programInfo.id, 0, value);
   }
 
-  // Main buses with the input's channel count where the plug-in takes it; the other buses as they are.
-  std::vector<int> inCounts = BusChannelCounts(component, processor, kInput);
-  std::vector<int> outCounts = BusChannelCounts(component, processor, kOutput);
-  if (inCounts.empty() || outCounts.empty()) {
+  // Input channels 1 and 2 feed the main bus, 3 and 4 the side-chain bus; the main output takes the main input's
+  // channel count. Buses keep what the plug-in refuses, and every other bus stays as it is.
+  std::vector<SpeakerArrangement> inArr = BusArrangements(component, processor, kInput);
+  std::vector<SpeakerArrangement> outArr = BusArrangements(component, processor, kOutput);
+  if (inArr.empty() || outArr.empty()) {
     error = path + ": the plug-in has no audio input or output bus";
     return false;
   }
-  const int wanted = std::clamp(static_cast<int>(inputs.size()), 1, 2);
+  const int mainChannels = std::clamp(static_cast<int>(inputs.size()), 1, 2);
+  const int sidechainChannels = std::clamp(static_cast<int>(inputs.size()) - 2, 0, 2);
+  const bool keyed = sidechainChannels > 0 && inArr.size() > 1;
   auto arrangementOf = [](int channels) { return channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo; };
-  std::vector<SpeakerArrangement> inArr, outArr;
-  for (std::size_t b = 0; b < inCounts.size(); ++b) inArr.push_back(arrangementOf(b == 0 ? wanted : inCounts[b]));
-  for (std::size_t b = 0; b < outCounts.size(); ++b) outArr.push_back(arrangementOf(b == 0 ? wanted : outCounts[b]));
+  inArr[0] = arrangementOf(mainChannels);
+  if (keyed) inArr[1] = arrangementOf(sidechainChannels);
+  outArr[0] = arrangementOf(mainChannels);
   processor.setBusArrangements(inArr.data(), static_cast<int32>(inArr.size()), outArr.data(),
                                static_cast<int32>(outArr.size()));
-  inCounts = BusChannelCounts(component, processor, kInput);
-  outCounts = BusChannelCounts(component, processor, kOutput);
-  for (std::size_t b = 0; b < inCounts.size(); ++b) component.activateBus(kAudio, kInput, static_cast<int32>(b), b == 0);
+  const std::vector<int> inCounts = ChannelCounts(BusArrangements(component, processor, kInput));
+  const std::vector<int> outCounts = ChannelCounts(BusArrangements(component, processor, kOutput));
+  for (std::size_t b = 0; b < inCounts.size(); ++b) {
+    component.activateBus(kAudio, kInput, static_cast<int32>(b), b == 0 || (b == 1 && keyed));
+  }
   for (std::size_t b = 0; b < outCounts.size(); ++b) {
     component.activateBus(kAudio, kOutput, static_cast<int32>(b), b == 0);
+  }
+  // The input channel behind each buffer of the input buses, or none.
+  std::vector<int> sourceOf;
+  for (std::size_t b = 0; b < inCounts.size(); ++b) {
+    for (int c = 0; c < inCounts[b]; ++c) {
+      const int source = b == 0 && c < 2 ? c : b == 1 && keyed ? 2 + c : -1;
+      sourceOf.push_back(source < static_cast<int>(inputs.size()) ? source : -1);
+    }
   }
 
   const int blockSize = std::max(settings.blockSize, 1);
@@ -427,7 +447,7 @@ bool RenderVst3(const std::string& path, const Vst3RenderSettings& settings,
   ProcessContext context{};
   context.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
   context.sampleRate = settings.sampleRate;
-  context.tempo = 120.0;
+  context.tempo = settings.tempo;
   context.timeSigNumerator = 4;
   context.timeSigDenominator = 4;
   ParameterChanges noChanges, outputChanges;
@@ -449,8 +469,9 @@ bool RenderVst3(const std::string& path, const Vst3RenderSettings& settings,
     const std::size_t count = std::min(static_cast<std::size_t>(blockSize), frames - std::min(frames, done));
     for (std::size_t c = 0; c < in.doubles.size(); ++c) {
       std::fill(in.doubles[c].begin(), in.doubles[c].end(), 0.0);
-      if (c < static_cast<std::size_t>(inCounts[0]) && c < inputs.size()) {
-        std::copy_n(inputs[c].begin() + static_cast<std::ptrdiff_t>(done), count, in.doubles[c].begin());
+      if (const int source = sourceOf[c]; source >= 0) {
+        const auto& from = inputs[static_cast<std::size_t>(source)];
+        std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(done), count, in.doubles[c].begin());
       }
       std::transform(in.doubles[c].begin(), in.doubles[c].end(), in.floats[c].begin(),
                      [](double x) { return static_cast<float>(x); });

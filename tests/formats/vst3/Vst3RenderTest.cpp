@@ -17,34 +17,44 @@ constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
 constexpr int kFrames = 10000;  // the last block is shorter
 
-std::vector<std::vector<double>> TestSignal() {
-  std::vector<std::vector<double>> channels(2, std::vector<double>(kFrames));
-  for (int n = 0; n < kFrames; ++n) {
-    const double t = n / kRate;
-    const double burst = (n / 2000) % 2 == 0 ? 0.9 : 0.1;  // loud and quiet stretches for the detector
-    channels[0][static_cast<std::size_t>(n)] = burst * std::sin(2.0 * std::numbers::pi * 220.0 * t);
-    channels[1][static_cast<std::size_t>(n)] = burst * 0.7 * std::sin(2.0 * std::numbers::pi * 330.0 * t + 0.3);
+// Main channels with loud and quiet stretches for the detector; key channels (3 and 4) louder where the main
+// channels are quiet.
+std::vector<std::vector<double>> TestSignal(int channelCount) {
+  std::vector<std::vector<double>> channels(static_cast<std::size_t>(channelCount), std::vector<double>(kFrames));
+  for (int c = 0; c < channelCount; ++c) {
+    const double hz = 220.0 * (1.0 + 0.5 * c);
+    for (int n = 0; n < kFrames; ++n) {
+      const bool loudStretch = (n / 2000) % 2 == 0;
+      const double level = c < 2 ? (loudStretch ? 0.9 : 0.1) : (loudStretch ? 0.2 : 0.95);
+      channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)] =
+          level * std::sin(2.0 * std::numbers::pi * hz * n / kRate + 0.3 * c);
+    }
   }
   return channels;
 }
 
 // The same object driven directly through the platform, as the built-in render does: sample rate, block size, one
-// reset, the host changes in order, then the blocks; the side-chain inputs unconnected.
+// reset, the host changes in order, then the blocks; the input channels given are connected, and as many outputs
+// as main inputs.
 std::vector<std::vector<double>> RenderDirectly(const std::vector<std::vector<double>>& input,
                                                 const std::vector<std::pair<int, double>>& normalized) {
+  const int inputs = static_cast<int>(input.size());
+  const int outputs = std::min(inputs, 2);
   std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance(platform::InstanceInfo{}));
-  plugin->SetConnectedChannels(platform::Input, 2);
-  plugin->SetConnectedChannels(platform::Output, 2);
+  plugin->SetConnectedChannels(platform::Input, inputs);
+  plugin->SetConnectedChannels(platform::Output, outputs);
   plugin->SetSampleRate(kRate);
   plugin->SetBlockSize(kBlock);
   plugin->ResetEngine();
   for (const auto& [index, value] : normalized) plugin->SetParameterNormalizedFromHost(index, value);
-  std::vector<std::vector<double>> output(2, std::vector<double>(kFrames));
+  std::vector<std::vector<double>> output(static_cast<std::size_t>(outputs), std::vector<double>(kFrames));
   for (int done = 0; done < kFrames; done += kBlock) {
     const int count = std::min(kBlock, kFrames - done);
-    const double* in[2] = {input[0].data() + done, input[1].data() + done};
-    double* out[2] = {output[0].data() + done, output[1].data() + done};
-    plugin->ProcessBuffers(in, 2, out, 2, count);
+    const double* in[4] = {};
+    double* out[2] = {};
+    for (int c = 0; c < inputs; ++c) in[c] = input[static_cast<std::size_t>(c)].data() + done;
+    for (int c = 0; c < outputs; ++c) out[c] = output[static_cast<std::size_t>(c)].data() + done;
+    plugin->ProcessBuffers(in, inputs, out, outputs, count);
   }
   return output;
 }
@@ -52,15 +62,23 @@ std::vector<std::vector<double>> RenderDirectly(const std::vector<std::vector<do
 // The bundle's 64-bit road, with the values as parameter changes of its first process call, gives the samples of
 // the direct road, bit for bit.
 TEST(Vst3RenderTest, TheBundleRendersTheSameSamplesAsTheObjectItself) {
-  const std::vector<std::vector<std::pair<int, double>>> settings = {
-      {},
-      {{2, 0.6}, {4, 0.05}, {5, 0.3}, {20, 0.5}},                       // threshold, attack, release, oversampling
-      {{2, 0.8}, {23, 0.0}, {10, 0.2}, {19, 1.0}, {17, 0.7}, {31, 0.6}},  // linked L, then unlinked R, mid/side
-      {{37, 1.0}, {1, 0.9}, {21, 1.0}},                                  // comparison slot B, wet gain, delta
+  struct Case {
+    int channels;  // 1: mono; 2: stereo; 3 and 4: stereo with a mono or stereo key on the side-chain bus
+    std::vector<std::pair<int, double>> normalized;
   };
-  const auto input = TestSignal();
-  for (const auto& normalized : settings) {
-    SCOPED_TRACE(::testing::Message() << "setting " << &normalized - settings.data());
+  const Case cases[] = {
+      {2, {}},
+      {2, {{2, 0.6}, {4, 0.05}, {5, 0.3}, {20, 0.5}}},                       // threshold, attack, release, oversampling
+      {2, {{2, 0.8}, {23, 0.0}, {10, 0.2}, {19, 1.0}, {17, 0.7}, {31, 0.6}}},  // linked L, then unlinked R, mid/side
+      {2, {{37, 1.0}, {1, 0.9}, {21, 1.0}}},                                  // comparison slot B, wet gain, delta
+      {1, {{2, 0.6}}},
+      {3, {{2, 0.6}, {41, 2.0 / 3.0}}},  // the key's one channel for both sides
+      {4, {{2, 0.6}}},                   // by default the left side listens to key 1, the right to key 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << &c - cases);
+    const auto input = TestSignal(c.channels);
+    const auto& normalized = c.normalized;
     hosts::Vst3RenderSettings vst3;
     vst3.sampleRate = kRate;
     vst3.blockSize = kBlock;
@@ -69,11 +87,11 @@ TEST(Vst3RenderTest, TheBundleRendersTheSameSamplesAsTheObjectItself) {
     std::string error;
     ASSERT_TRUE(hosts::RenderVst3(OXLEN_VST3_BUNDLE, vst3, input, viaBundle, error)) << error;
     const auto direct = RenderDirectly(input, normalized);
-    ASSERT_EQ(viaBundle.size(), 2u);
-    for (std::size_t c = 0; c < 2; ++c) {
-      ASSERT_EQ(viaBundle[c].size(), direct[c].size());
-      for (std::size_t n = 0; n < direct[c].size(); ++n) {
-        ASSERT_EQ(viaBundle[c][n], direct[c][n]) << "channel " << c << ", frame " << n;
+    ASSERT_EQ(viaBundle.size(), direct.size());
+    for (std::size_t channel = 0; channel < direct.size(); ++channel) {
+      ASSERT_EQ(viaBundle[channel].size(), direct[channel].size());
+      for (std::size_t n = 0; n < direct[channel].size(); ++n) {
+        ASSERT_EQ(viaBundle[channel][n], direct[channel][n]) << "channel " << channel << ", frame " << n;
       }
     }
   }
