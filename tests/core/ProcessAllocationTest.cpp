@@ -1,39 +1,14 @@
-// No heap allocation on the audio thread: every operator new in this binary is counted while a block or a
-// reset runs.
+// No heap allocation on the audio thread: every operator new of the test's thread is counted while blocks and
+// resets run.
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "core/Oxlen.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* Allocate(std::size_t size) {
-  if (counting.load()) allocations.fetch_add(1);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (counting.load()) allocations.fetch_add(1);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/AllocationCounter.h"
 
 namespace oxlen {
 namespace {
@@ -53,7 +28,7 @@ TEST(ProcessAllocationTest, NoAllocationInBlocksOrResetsAfterTheFirstBlock) {
   plugin->ResetEngine();
   plugin->ProcessBuffers(inputs.data(), 4, outputs.data(), 2, 512);
 
-  counting.store(true);
+  const testsupport::AllocationScope allocations;
   // Sizes below, at and above the block size (pieces over scratch buffers), every sub-step setting, a new
   // sample rate, the modes, and resets in between.
   const int sizes[] = {512, 1, 0, 300, 2048};
@@ -68,8 +43,7 @@ TEST(ProcessAllocationTest, NoAllocationInBlocksOrResetsAfterTheFirstBlock) {
     plugin->SetSampleRate(setting % 2 == 0 ? 48000.0 : 96000.0);
     plugin->ResetEngine();
   }
-  counting.store(false);
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(allocations.Count(), 0u);
 }
 
 }  // namespace

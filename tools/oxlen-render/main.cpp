@@ -1,0 +1,400 @@
+// oxlen-render: an offline host. Drives one Oxlen object through the platform exactly as a host would and runs
+// the compressor on a sound file.
+//
+//   oxlen-render IN.wav OUT.wav [--set INDEX=VALUE]... [--set-normalized INDEX=VALUE]... [--block N]
+//                [--tempo BPM] [--float64] [--meters FILE.csv]
+//   oxlen-render --list
+//
+// Input channels 1 to 4 feed "Main L", "Main R", "SideChain L", "SideChain R"; inputs beyond the file's channels
+// are unconnected. The output has the main channel count, the input's sample rate and its sample format (or
+// 64-bit float). Bad input: one line on stderr, exit status 2, and no OUT file.
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "core/Oxlen.h"
+
+namespace {
+
+constexpr int kExitBadInput = 2;
+constexpr int kExitFailure = 1;
+constexpr int kMaxInputChannels = 4;
+constexpr int kMaxOutputChannels = 2;
+
+// Bad input from the command line or the input file.
+struct BadInput : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A failure that is not the caller's input (memory, a file that cannot be written).
+struct RenderFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A host change, in the parameter's own unit or as the host's 0-to-1 value.
+struct ParamSetting {
+  int index = 0;
+  double value = 0.0;
+  bool normalized = false;
+};
+
+struct Options {
+  bool list = false;
+  std::string inputPath;
+  std::string outputPath;
+  std::vector<ParamSetting> settings;  // in the order given
+  int blockSize = 512;
+  std::optional<double> tempo;
+  bool float64 = false;
+  std::string metersPath;
+};
+
+double ParseNumber(std::string_view text, std::string_view what) {
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (copy.empty() || end != copy.c_str() + copy.size()) {
+    throw BadInput(std::string(what) + ": not a number: '" + copy + "'");
+  }
+  if (std::isnan(value)) {
+    throw BadInput(std::string(what) + ": NaN is not a value");
+  }
+  return value;
+}
+
+int ParseWholeNumber(std::string_view text, std::string_view what) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    throw BadInput(std::string(what) + ": not a whole number: '" + std::string(text) + "'");
+  }
+  return value;
+}
+
+ParamSetting ParseSetting(std::string_view text, bool normalized) {
+  const std::string_view option = normalized ? "--set-normalized" : "--set";
+  const auto equals = text.find('=');
+  if (equals == std::string_view::npos) {
+    throw BadInput(std::string(option) + " takes INDEX=VALUE, not '" + std::string(text) + "'");
+  }
+  ParamSetting setting;
+  setting.index = ParseWholeNumber(text.substr(0, equals), option);
+  if (setting.index < 0 || setting.index >= oxlen::ParamCount) {
+    throw BadInput(std::string(option) + ": no parameter has index " + std::to_string(setting.index));
+  }
+  setting.value = ParseNumber(text.substr(equals + 1), option);
+  setting.normalized = normalized;
+  return setting;
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto next = [&]() -> std::string_view {
+      if (i + 1 >= argc) {
+        throw BadInput(std::string(arg) + " needs a value");
+      }
+      return argv[++i];
+    };
+    if (arg == "--list") {
+      options.list = true;
+    } else if (arg == "--set") {
+      options.settings.push_back(ParseSetting(next(), false));
+    } else if (arg == "--set-normalized") {
+      options.settings.push_back(ParseSetting(next(), true));
+    } else if (arg == "--block") {
+      options.blockSize = ParseWholeNumber(next(), "--block");
+      if (options.blockSize < 1) {
+        throw BadInput("--block: the block size must be at least 1");
+      }
+    } else if (arg == "--tempo") {
+      options.tempo = ParseNumber(next(), "--tempo");
+    } else if (arg == "--float64") {
+      options.float64 = true;
+    } else if (arg == "--meters") {
+      options.metersPath = next();
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw BadInput("unknown option " + std::string(arg));
+    } else {
+      positional.emplace_back(arg);
+    }
+  }
+  if (options.list) {
+    if (!positional.empty()) {
+      throw BadInput("--list takes no files");
+    }
+    return options;
+  }
+  if (positional.size() != 2) {
+    throw BadInput("usage: oxlen-render IN.wav OUT.wav [options], or oxlen-render --list");
+  }
+  options.inputPath = positional[0];
+  options.outputPath = positional[1];
+  return options;
+}
+
+// The shortest text that reads back as the same double.
+std::string ExactText(double value) {
+  std::array<char, 64> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
+}
+
+struct PluginDeleter {
+  void operator()(oxlen::Oxlen* plugin) const { delete plugin; }
+};
+using PluginPtr = std::unique_ptr<oxlen::Oxlen, PluginDeleter>;
+
+PluginPtr CreatePlugin() {
+  PluginPtr plugin(oxlen::CreatePluginInstance(platform::InstanceInfo{}));
+  if (!plugin) {
+    throw RenderFailure("no memory for the plug-in object");
+  }
+  return plugin;
+}
+
+void ListParameters() {
+  const PluginPtr plugin = CreatePlugin();
+  for (int index = 0; index < oxlen::ParamCount; ++index) {
+    const platform::IParam& p = *plugin->ParamAt(index);
+    std::printf("%d\t%s\t%s\t%s\t%s\t%s\n", index, p.Name(), ExactText(p.Default()).c_str(),
+                ExactText(p.Min()).c_str(), ExactText(p.Max()).c_str(), p.Label());
+  }
+}
+
+struct SndFileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+bool IsIntegerFormat(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The output file is written under a temporary name and renamed when complete, so that a failure never leaves
+// a partial OUT file behind.
+class PendingOutput {
+ public:
+  PendingOutput(const std::string& path, SF_INFO info)
+      : finalPath_(path), temporaryPath_(path + ".partial") {
+    file_.reset(sf_open(temporaryPath_.c_str(), SFM_WRITE, &info));
+    if (!file_) {
+      throw RenderFailure("cannot write " + finalPath_ + ": " + sf_strerror(nullptr));
+    }
+    if (IsIntegerFormat(info.format)) {
+      sf_command(file_.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    }
+  }
+  PendingOutput(const PendingOutput&) = delete;
+  PendingOutput& operator=(const PendingOutput&) = delete;
+  ~PendingOutput() {
+    file_.reset();
+    if (!committed_) {
+      std::error_code ignored;
+      std::filesystem::remove(temporaryPath_, ignored);
+    }
+  }
+
+  void Write(const double* interleaved, sf_count_t frames) {
+    if (sf_writef_double(file_.get(), interleaved, frames) != frames) {
+      throw RenderFailure("cannot write " + finalPath_ + ": " + sf_strerror(file_.get()));
+    }
+  }
+
+  void Commit() {
+    if (sf_close(file_.release()) != 0) {
+      throw RenderFailure("cannot write " + finalPath_);
+    }
+    std::error_code error;
+    std::filesystem::rename(temporaryPath_, finalPath_, error);
+    if (error) {
+      throw RenderFailure("cannot write " + finalPath_ + ": " + error.message());
+    }
+    committed_ = true;
+  }
+
+ private:
+  std::string finalPath_;
+  std::string temporaryPath_;
+  SndFilePtr file_;
+  bool committed_ = false;
+};
+
+// The output's format: WAV with the input's sample format, or 64-bit float; a sample format that WAV cannot
+// hold becomes 32-bit float.
+SF_INFO OutputInfo(const SF_INFO& input, int channels, bool float64) {
+  SF_INFO info{};
+  info.samplerate = input.samplerate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | (float64 ? SF_FORMAT_DOUBLE : (input.format & SF_FORMAT_SUBMASK));
+  if (!sf_format_check(&info)) {
+    std::fprintf(stderr, "oxlen-render: the input's sample format cannot be written to WAV; writing 32-bit float\n");
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  }
+  return info;
+}
+
+// Integer output is clipped, never wrapped; a value that is not a number is written as 0.
+double ClipForInteger(double x) { return std::isnan(x) ? 0.0 : std::clamp(x, -1.0, 1.0); }
+
+int Render(const Options& options) {
+  SF_INFO inputInfo{};
+  const SndFilePtr input(sf_open(options.inputPath.c_str(), SFM_READ, &inputInfo));
+  if (!input) {
+    throw BadInput("cannot read " + options.inputPath + ": " + sf_strerror(nullptr));
+  }
+  const int channels = inputInfo.channels;
+  if (channels < 1 || channels > kMaxInputChannels) {
+    throw BadInput(options.inputPath + " has " + std::to_string(channels) + " channels; at most 4 are read");
+  }
+  if (inputInfo.samplerate < 1) {
+    throw BadInput(options.inputPath + " has no sample rate");
+  }
+  const int mainChannels = std::min(channels, 2);
+
+  FilePtr meters;
+  if (!options.metersPath.empty()) {
+    meters.reset(std::fopen(options.metersPath.c_str(), "w"));
+    if (!meters) {
+      throw RenderFailure("cannot write " + options.metersPath);
+    }
+    std::fprintf(meters.get(), "frame,readout0,readout1,needle0,needle1\n");
+  }
+
+  const SF_INFO outputInfo = OutputInfo(inputInfo, mainChannels, options.float64);
+  const bool clip = IsIntegerFormat(outputInfo.format);
+  PendingOutput output(options.outputPath, outputInfo);
+
+  // The host's side: create, sample rate and block size, channels, reset once, then the settings.
+  const PluginPtr plugin = CreatePlugin();
+  const int block = options.blockSize;
+  plugin->SetSampleRate(static_cast<double>(inputInfo.samplerate));
+  plugin->SetBlockSize(block);
+  plugin->SetConnectedChannels(platform::Input, channels);
+  plugin->SetConnectedChannels(platform::Output, mainChannels);
+  if (options.tempo) {
+    plugin->SetHostTempo(*options.tempo);
+  }
+  plugin->ResetEngine();
+  for (const ParamSetting& setting : options.settings) {
+    if (setting.normalized) {
+      plugin->SetParameterNormalizedFromHost(setting.index, setting.value);
+    } else {
+      plugin->SetParameterValueFromHost(setting.index, setting.value);
+    }
+  }
+
+  const auto blockFrames = static_cast<std::size_t>(block);
+  std::vector<double> interleaved(blockFrames * static_cast<std::size_t>(channels));
+  std::vector<double> written(blockFrames * static_cast<std::size_t>(mainChannels));
+  std::array<std::vector<double>, kMaxInputChannels> in;
+  std::array<std::vector<double>, kMaxOutputChannels> out;
+  std::array<const double*, kMaxInputChannels> inputs{};
+  std::array<double*, kMaxOutputChannels> outputs{};
+  for (int c = 0; c < kMaxInputChannels; ++c) {
+    if (c < channels) {
+      in[static_cast<std::size_t>(c)].resize(blockFrames);
+      inputs[static_cast<std::size_t>(c)] = in[static_cast<std::size_t>(c)].data();
+    }
+  }
+  for (int c = 0; c < mainChannels; ++c) {
+    out[static_cast<std::size_t>(c)].resize(blockFrames);
+    outputs[static_cast<std::size_t>(c)] = out[static_cast<std::size_t>(c)].data();
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  sf_count_t firstFrame = 0;
+  for (;;) {
+    const sf_count_t frames = sf_readf_double(input.get(), interleaved.data(), block);
+    if (frames <= 0) {
+      break;
+    }
+    const auto n = static_cast<std::size_t>(frames);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
+        in[c][i] = interleaved[i * static_cast<std::size_t>(channels) + c];
+      }
+    }
+    plugin->ProcessBuffers(inputs.data(), kMaxInputChannels, outputs.data(), kMaxOutputChannels,
+                           static_cast<int>(frames));
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t c = 0; c < static_cast<std::size_t>(mainChannels); ++c) {
+        const double sample = out[c][i];
+        written[i * static_cast<std::size_t>(mainChannels) + c] = clip ? ClipForInteger(sample) : sample;
+      }
+    }
+    output.Write(written.data(), frames);
+    if (meters) {
+      const auto readouts = plugin->MeterReadoutValues();
+      const auto needles = plugin->MeterNeedleValues();
+      std::fprintf(meters.get(), "%lld,%.17g,%.17g,%.17g,%.17g\n", static_cast<long long>(firstFrame),
+                   readouts[0].load(), readouts[1].load(), needles[0].load(), needles[1].load());
+    }
+    firstFrame += frames;
+  }
+  if (sf_error(input.get()) != SF_ERR_NO_ERROR) {
+    throw BadInput("cannot read " + options.inputPath + ": " + sf_strerror(input.get()));
+  }
+  if (meters && std::fflush(meters.get()) != 0) {
+    throw RenderFailure("cannot write " + options.metersPath);
+  }
+  output.Commit();
+
+  const double seconds = static_cast<double>(firstFrame) / inputInfo.samplerate;
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (elapsed > 0.0) {
+    std::fprintf(stderr, "oxlen-render: %.3f s of audio at %.1fx real time\n", seconds, seconds / elapsed);
+  } else {
+    std::fprintf(stderr, "oxlen-render: %.3f s of audio\n", seconds);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const Options options = ParseOptions(argc, argv);
+    if (options.list) {
+      ListParameters();
+      return 0;
+    }
+    return Render(options);
+  } catch (const BadInput& error) {
+    std::fprintf(stderr, "oxlen-render: %s\n", error.what());
+    return kExitBadInput;
+  } catch (const RenderFailure& error) {
+    std::fprintf(stderr, "oxlen-render: %s\n", error.what());
+    return kExitFailure;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "oxlen-render: %s\n", error.what());
+    return kExitFailure;
+  }
+}
