@@ -3,7 +3,13 @@
 //
 //   oxlen-render IN.wav OUT.wav [--set INDEX=VALUE]... [--set-normalized INDEX=VALUE]... [--block N]
 //                [--tempo BPM] [--float64] [--meters FILE.csv]
+//   oxlen-render IN.wav OUT.wav --plugin PATH [--set-normalized INDEX=VALUE]... [--preset N] [--block N]
+//                [--tempo BPM] [--float64]
 //   oxlen-render --list
+//
+// --plugin renders through a plug-in module's own interface alone (a VST3 bundle, or a VST2 module): the values
+// arrive as the host's normalised changes before the first block, by the module's parameter index, and --preset
+// selects one of the module's programs (refused when it offers none).
 //
 // Input channels 1 to 4 feed "Main L", "Main R", "SideChain L", "SideChain R"; inputs beyond the file's channels
 // are unconnected. The output has the main channel count, the input's sample rate and its sample format (or
@@ -27,6 +33,8 @@
 #include <vector>
 
 #include "core/Oxlen.h"
+#include "tools/hosts/Vst2Host.h"
+#include "tools/hosts/Vst3Host.h"
 
 namespace {
 
@@ -61,6 +69,8 @@ struct Options {
   std::optional<double> tempo;
   bool float64 = false;
   std::string metersPath;
+  std::string pluginPath;      // render through this module's interface instead of the built-in object
+  std::optional<int> program;  // --preset, with --plugin only
 };
 
 double ParseNumber(std::string_view text, std::string_view what) {
@@ -93,7 +103,7 @@ ParamSetting ParseSetting(std::string_view text, bool normalized) {
   }
   ParamSetting setting;
   setting.index = ParseWholeNumber(text.substr(0, equals), option);
-  if (setting.index < 0 || setting.index >= oxlen::ParamCount) {
+  if (setting.index < 0) {
     throw BadInput(std::string(option) + ": no parameter has index " + std::to_string(setting.index));
   }
   setting.value = ParseNumber(text.substr(equals + 1), option);
@@ -129,6 +139,13 @@ Options ParseOptions(int argc, char** argv) {
       options.float64 = true;
     } else if (arg == "--meters") {
       options.metersPath = next();
+    } else if (arg == "--plugin") {
+      options.pluginPath = next();
+    } else if (arg == "--preset") {
+      options.program = ParseWholeNumber(next(), "--preset");
+      if (*options.program < 0) {
+        throw BadInput("--preset: no preset has a negative number");
+      }
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw BadInput("unknown option " + std::string(arg));
     } else {
@@ -146,6 +163,27 @@ Options ParseOptions(int argc, char** argv) {
   }
   options.inputPath = positional[0];
   options.outputPath = positional[1];
+  if (options.pluginPath.empty()) {
+    // The built-in object's parameters; a module's own list is checked by its host side.
+    for (const ParamSetting& setting : options.settings) {
+      if (setting.index >= oxlen::ParamCount) {
+        throw BadInput(std::string(setting.normalized ? "--set-normalized" : "--set") + ": no parameter has index " +
+                       std::to_string(setting.index));
+      }
+    }
+    if (options.program) {
+      throw BadInput("--preset selects a program of a --plugin module");
+    }
+  } else {
+    for (const ParamSetting& setting : options.settings) {
+      if (!setting.normalized) {
+        throw BadInput("--set gives a value in the built-in object's units; with --plugin use --set-normalized");
+      }
+    }
+    if (!options.metersPath.empty()) {
+      throw BadInput("--meters reads the built-in object's meters; it does not go with --plugin");
+    }
+  }
   return options;
 }
 
@@ -377,6 +415,81 @@ int Render(const Options& options) {
   return 0;
 }
 
+// Renders through a plug-in module's interface alone, dispatching on the module's format.
+int RenderThroughModule(const Options& options) {
+  SF_INFO inputInfo{};
+  const SndFilePtr input(sf_open(options.inputPath.c_str(), SFM_READ, &inputInfo));
+  if (!input) {
+    throw BadInput("cannot read " + options.inputPath + ": " + sf_strerror(nullptr));
+  }
+  const int channels = inputInfo.channels;
+  if (channels < 1 || channels > kMaxInputChannels) {
+    throw BadInput(options.inputPath + " has " + std::to_string(channels) + " channels; at most 4 are read");
+  }
+  if (inputInfo.samplerate < 1) {
+    throw BadInput(options.inputPath + " has no sample rate");
+  }
+  std::vector<double> interleaved(static_cast<std::size_t>(inputInfo.frames) * static_cast<std::size_t>(channels));
+  const sf_count_t frames = sf_readf_double(input.get(), interleaved.data(), inputInfo.frames);
+  if (frames != inputInfo.frames || sf_error(input.get()) != SF_ERR_NO_ERROR) {
+    throw BadInput("cannot read " + options.inputPath + ": " + sf_strerror(input.get()));
+  }
+  std::vector<std::vector<double>> planar(static_cast<std::size_t>(channels),
+                                          std::vector<double>(static_cast<std::size_t>(frames)));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(frames); ++i) {
+    for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
+      planar[c][i] = interleaved[i * static_cast<std::size_t>(channels) + c];
+    }
+  }
+
+  const auto sampleRate = static_cast<double>(inputInfo.samplerate);
+  const double tempo = options.tempo.value_or(platform::IPlugProcessor::kDefaultTempo);
+  std::vector<std::vector<double>> rendered;
+  std::string error;
+  bool done = false;
+  if (hosts::IsVst3Module(options.pluginPath)) {
+    hosts::Vst3RenderSettings settings;
+    settings.sampleRate = sampleRate;
+    settings.blockSize = options.blockSize;
+    settings.tempo = tempo;
+    settings.program = options.program.value_or(-1);
+    for (const ParamSetting& setting : options.settings) settings.normalized.emplace_back(setting.index, setting.value);
+    done = hosts::RenderVst3(options.pluginPath, settings, planar, rendered, error);
+  } else if (hosts::IsVst2Module(options.pluginPath)) {
+    hosts::Vst2RenderSettings settings;
+    settings.sampleRate = sampleRate;
+    settings.blockSize = options.blockSize;
+    settings.program = options.program.value_or(-1);
+    for (const ParamSetting& setting : options.settings) {
+      settings.normalized.emplace_back(setting.index, static_cast<float>(setting.value));
+    }
+    done = hosts::RenderVst2(options.pluginPath, settings, planar, rendered, error);
+  } else {
+    throw BadInput(options.pluginPath + " is no plug-in module this tool loads (a VST3 bundle or a VST2 module)");
+  }
+  if (!done) {
+    throw BadInput(error);
+  }
+  if (rendered.empty()) {
+    throw BadInput(options.pluginPath + " has no outputs");
+  }
+
+  const int outChannels = static_cast<int>(rendered.size());
+  const SF_INFO outputInfo = OutputInfo(inputInfo, outChannels, options.float64);
+  const bool clip = IsIntegerFormat(outputInfo.format);
+  PendingOutput output(options.outputPath, outputInfo);
+  std::vector<double> written(static_cast<std::size_t>(frames) * static_cast<std::size_t>(outChannels));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(frames); ++i) {
+    for (std::size_t c = 0; c < static_cast<std::size_t>(outChannels); ++c) {
+      const double sample = rendered[c][i];
+      written[i * static_cast<std::size_t>(outChannels) + c] = clip ? ClipForInteger(sample) : sample;
+    }
+  }
+  output.Write(written.data(), frames);
+  output.Commit();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -386,7 +499,7 @@ int main(int argc, char** argv) {
       ListParameters();
       return 0;
     }
-    return Render(options);
+    return options.pluginPath.empty() ? Render(options) : RenderThroughModule(options);
   } catch (const BadInput& error) {
     std::fprintf(stderr, "oxlen-render: %s\n", error.what());
     return kExitBadInput;

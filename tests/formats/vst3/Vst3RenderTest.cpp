@@ -73,7 +73,7 @@ TEST(Vst3RenderTest, TheBundleRendersTheSameSamplesAsTheObjectItself) {
       {2, {{37, 1.0}, {1, 0.9}, {21, 1.0}}},                                  // comparison slot B, wet gain, delta
       {1, {{2, 0.6}}},
       {3, {{2, 0.6}, {41, 2.0 / 3.0}}},  // the key's one channel for both sides
-      {4, {{2, 0.6}}},                   // by default the left side listens to key 1, the right to key 2
+      {4, {{2, 0.6}, {42, 1.0}}},        // by default the left side listens to key 1, the right to key 2
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "case " << &c - cases);
@@ -88,6 +88,8 @@ TEST(Vst3RenderTest, TheBundleRendersTheSameSamplesAsTheObjectItself) {
     ASSERT_TRUE(hosts::RenderVst3(OXLEN_VST3_BUNDLE, vst3, input, viaBundle, error)) << error;
     const auto direct = RenderDirectly(input, normalized);
     ASSERT_EQ(viaBundle.size(), direct.size());
+    const double someSamples = std::fabs(direct[0][1000]) + std::fabs(direct[0][1001]) + std::fabs(direct[0][1002]);
+    EXPECT_GT(someSamples, 1e-3) << "a comparison of silence";
     for (std::size_t channel = 0; channel < direct.size(); ++channel) {
       ASSERT_EQ(viaBundle[channel].size(), direct[channel].size());
       for (std::size_t n = 0; n < direct[channel].size(); ++n) {
@@ -95,6 +97,24 @@ TEST(Vst3RenderTest, TheBundleRendersTheSameSamplesAsTheObjectItself) {
       }
     }
   }
+}
+
+// Input channels 3 and 4 reach the detector through the side-chain bus: by default the sides listen to the
+// external keys, and at a side-chain blend of 100 % only to them, so the same main channels come out otherwise
+// than without a key.
+TEST(Vst3RenderTest, TheKeyOnTheSideChainBusChangesTheResult) {
+  hosts::Vst3RenderSettings settings;
+  settings.sampleRate = kRate;
+  settings.blockSize = kBlock;
+  settings.normalized = {{2, 0.6}, {42, 1.0}, {43, 1.0}};
+  const auto keyed = TestSignal(4);
+  const std::vector<std::vector<double>> unkeyed(keyed.begin(), keyed.begin() + 2);
+  std::vector<std::vector<double>> withKey, withoutKey;
+  std::string error;
+  ASSERT_TRUE(hosts::RenderVst3(OXLEN_VST3_BUNDLE, settings, keyed, withKey, error)) << error;
+  ASSERT_TRUE(hosts::RenderVst3(OXLEN_VST3_BUNDLE, settings, unkeyed, withoutKey, error)) << error;
+  ASSERT_EQ(withKey.size(), 2u);
+  EXPECT_NE(withKey, withoutKey);
 }
 
 }  // namespace
