@@ -302,19 +302,25 @@ SF_INFO OutputInfo(const SF_INFO& input, int channels, bool float64) {
 // Integer output is clipped, never wrapped; a value that is not a number is written as 0.
 double ClipForInteger(double x) { return std::isnan(x) ? 0.0 : std::clamp(x, -1.0, 1.0); }
 
+// The input file, with 1 to 4 channels and a sample rate.
+SndFilePtr OpenInput(const std::string& path, SF_INFO& info) {
+  SndFilePtr input(sf_open(path.c_str(), SFM_READ, &info));
+  if (!input) {
+    throw BadInput("cannot read " + path + ": " + sf_strerror(nullptr));
+  }
+  if (info.channels < 1 || info.channels > kMaxInputChannels) {
+    throw BadInput(path + " has " + std::to_string(info.channels) + " channels; at most 4 are read");
+  }
+  if (info.samplerate < 1) {
+    throw BadInput(path + " has no sample rate");
+  }
+  return input;
+}
+
 int Render(const Options& options) {
   SF_INFO inputInfo{};
-  const SndFilePtr input(sf_open(options.inputPath.c_str(), SFM_READ, &inputInfo));
-  if (!input) {
-    throw BadInput("cannot read " + options.inputPath + ": " + sf_strerror(nullptr));
-  }
+  const SndFilePtr input = OpenInput(options.inputPath, inputInfo);
   const int channels = inputInfo.channels;
-  if (channels < 1 || channels > kMaxInputChannels) {
-    throw BadInput(options.inputPath + " has " + std::to_string(channels) + " channels; at most 4 are read");
-  }
-  if (inputInfo.samplerate < 1) {
-    throw BadInput(options.inputPath + " has no sample rate");
-  }
   const int mainChannels = std::min(channels, 2);
 
   FilePtr meters;
@@ -418,17 +424,8 @@ int Render(const Options& options) {
 // Renders through a plug-in module's interface alone, dispatching on the module's format.
 int RenderThroughModule(const Options& options) {
   SF_INFO inputInfo{};
-  const SndFilePtr input(sf_open(options.inputPath.c_str(), SFM_READ, &inputInfo));
-  if (!input) {
-    throw BadInput("cannot read " + options.inputPath + ": " + sf_strerror(nullptr));
-  }
+  const SndFilePtr input = OpenInput(options.inputPath, inputInfo);
   const int channels = inputInfo.channels;
-  if (channels < 1 || channels > kMaxInputChannels) {
-    throw BadInput(options.inputPath + " has " + std::to_string(channels) + " channels; at most 4 are read");
-  }
-  if (inputInfo.samplerate < 1) {
-    throw BadInput(options.inputPath + " has no sample rate");
-  }
   std::vector<double> interleaved(static_cast<std::size_t>(inputInfo.frames) * static_cast<std::size_t>(channels));
   const sf_count_t frames = sf_readf_double(input.get(), interleaved.data(), inputInfo.frames);
   if (frames != inputInfo.frames || sf_error(input.get()) != SF_ERR_NO_ERROR) {
