@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Oxlen.h"
+#include "platform/formats/vst3/Vst3Abi.h"
 #include "tools/hosts/Vst3Host.h"
 
 namespace {
@@ -115,6 +116,76 @@ TEST(Vst3RenderTest, TheKeyOnTheSideChainBusChangesTheResult) {
   ASSERT_TRUE(hosts::RenderVst3(OXLEN_VST3_BUNDLE, settings, unkeyed, withoutKey, error)) << error;
   ASSERT_EQ(withKey.size(), 2u);
   EXPECT_NE(withKey, withoutKey);
+}
+
+// The engine is reset when the host sets up processing and when processing stops: the bundle's samples across a
+// stop and a restart are those of the object reset at the same points.
+TEST(Vst3RenderTest, ProcessingRestartsFromAResetEngine) {
+  using namespace platform::vst3;
+  constexpr int kBlocks = 6;
+  const auto input = TestSignal(2);
+  auto directRun = [&](bool resetBetween) {
+    std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance(platform::InstanceInfo{}));
+    plugin->SetConnectedChannels(platform::Input, 2);
+    plugin->SetConnectedChannels(platform::Output, 2);
+    plugin->SetSampleRate(kRate);
+    plugin->SetBlockSize(kBlock);
+    plugin->ResetEngine();
+    plugin->SetParameterNormalizedFromHost(2, 0.7);
+    std::vector<std::vector<double>> output(2, std::vector<double>(2 * kBlocks * kBlock));
+    for (int b = 0; b < 2 * kBlocks; ++b) {
+      if (b == kBlocks && resetBetween) plugin->ResetEngine();
+      const int from = (b % kBlocks) * kBlock;  // the same stretch of input again after the restart
+      const double* in[2] = {input[0].data() + from, input[1].data() + from};
+      double* out[2] = {output[0].data() + b * kBlock, output[1].data() + b * kBlock};
+      plugin->ProcessBuffers(in, 2, out, 2, kBlock);
+    }
+    return output;
+  };
+
+  std::string error;
+  const auto module = hosts::Vst3Module::Load(OXLEN_VST3_BUNDLE, error);
+  ASSERT_NE(module, nullptr) << error;
+  const auto plugin = hosts::Vst3Plugin::Create(*module, 0, error);
+  ASSERT_NE(plugin, nullptr) << error;
+  IAudioProcessor& processor = plugin->Processor();
+  ProcessSetup setup{kRealtime, kSample64, kBlock, kRate};
+  ASSERT_EQ(processor.setupProcessing(setup), kResultOk);
+  plugin->Component().setActive(1);
+  processor.setProcessing(1);
+  hosts::ParameterChanges threshold;
+  threshold.Add(2, 0, 0.7);
+  std::vector<std::vector<double>> viaBundle(2, std::vector<double>(2 * kBlocks * kBlock));
+  for (int b = 0; b < 2 * kBlocks; ++b) {
+    if (b == kBlocks) {
+      processor.setProcessing(0);
+      processor.setProcessing(1);
+    }
+    const int from = (b % kBlocks) * kBlock;
+    double* in[2] = {const_cast<double*>(input[0].data()) + from, const_cast<double*>(input[1].data()) + from};
+    double* out[2] = {viaBundle[0].data() + b * kBlock, viaBundle[1].data() + b * kBlock};
+    AudioBusBuffers inputs[2]{};
+    inputs[0].numChannels = 2;
+    inputs[0].channelBuffers64 = in;
+    AudioBusBuffers output{};
+    output.numChannels = 2;
+    output.channelBuffers64 = out;
+    ProcessData data{};
+    data.symbolicSampleSize = kSample64;
+    data.numSamples = kBlock;
+    data.numInputs = 2;
+    data.numOutputs = 1;
+    data.inputs = inputs;
+    data.outputs = &output;
+    data.inputParameterChanges = b == 0 ? &threshold : nullptr;
+    ASSERT_EQ(processor.process(data), kResultOk);
+  }
+  processor.setProcessing(0);
+  plugin->Component().setActive(0);
+
+  const auto withReset = directRun(true);
+  ASSERT_NE(withReset, directRun(false)) << "the reset must make a difference for this test to tell";
+  EXPECT_EQ(viaBundle, withReset);
 }
 
 }  // namespace

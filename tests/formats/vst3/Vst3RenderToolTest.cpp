@@ -92,8 +92,10 @@ class Vst3RenderToolTest : public ::testing::Test {
 };
 
 TEST_F(Vst3RenderToolTest, OurBundleRendersTheBuiltInSamplesBitForBit) {
+  // Among them a release synced to a quarter note ("L Sync Release" 3 of 6), timed by the tempo.
   const std::string values = "--set-normalized 2=0.6 --set-normalized 4=0.05 --set-normalized 23=0 "
-                             "--set-normalized 10=0.3 --set-normalized 20=0.5 --set-normalized 37=1";
+                             "--set-normalized 10=0.3 --set-normalized 20=0.5 --set-normalized 37=1 "
+                             "--set-normalized 35=0.5";
   for (int channels : {1, 2, 4}) {
     SCOPED_TRACE(channels);
     WriteWav(Path("in.wav"), TestSignal(channels, 9000), 44100);
