@@ -456,6 +456,7 @@ int RenderThroughModule(const Options& options) {
     hosts::Vst2RenderSettings settings;
     settings.sampleRate = sampleRate;
     settings.blockSize = options.blockSize;
+    settings.tempo = tempo;
     settings.program = options.program.value_or(-1);
     for (const ParamSetting& setting : options.settings) {
       settings.normalized.emplace_back(setting.index, static_cast<float>(setting.value));

@@ -1,0 +1,64 @@
+#pragma once
+
+// Helpers for tests that run oxlen-render as a program: sound files in and out, and one run with its messages.
+
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+using Planar = std::vector<std::vector<double>>;
+
+// Writes 64-bit float samples; false when the file cannot be written.
+inline bool WriteWav(const std::string& path, const Planar& signal, int sampleRate) {
+  SF_INFO info{};
+  info.samplerate = sampleRate;
+  info.channels = static_cast<int>(signal.size());
+  info.format = SF_FORMAT_WAV | SF_FORMAT_DOUBLE;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) return false;
+  std::vector<double> interleaved(signal[0].size() * signal.size());
+  for (std::size_t i = 0; i < signal[0].size(); ++i) {
+    for (std::size_t c = 0; c < signal.size(); ++c) interleaved[i * signal.size() + c] = signal[c][i];
+  }
+  const auto written = sf_writef_double(file, interleaved.data(), static_cast<sf_count_t>(signal[0].size()));
+  sf_close(file);
+  return written == static_cast<sf_count_t>(signal[0].size());
+}
+
+// The samples of a sound file, one vector per channel; none when it cannot be read.
+inline Planar ReadWav(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) return {};
+  const auto channels = static_cast<std::size_t>(info.channels);
+  std::vector<double> interleaved(static_cast<std::size_t>(info.frames) * channels);
+  sf_readf_double(file, interleaved.data(), info.frames);
+  sf_close(file);
+  Planar samples(channels, std::vector<double>(static_cast<std::size_t>(info.frames)));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(info.frames); ++i) {
+    for (std::size_t c = 0; c < channels; ++c) samples[c][i] = interleaved[i * channels + c];
+  }
+  return samples;
+}
+
+// Runs the program with the arguments (already quoted for the shell); returns its exit status and leaves what it
+// wrote on stderr in errors.
+inline int RunProgram(const std::string& program, const std::string& arguments, const std::string& errorsPath,
+                      std::string& errors) {
+  const std::string command = "'" + program + "' " + arguments + " >/dev/null 2>'" + errorsPath + "'";
+  const int raw = std::system(command.c_str());
+  std::ifstream in(errorsPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  errors = text.str();
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+}  // namespace testsupport
