@@ -20,3 +20,8 @@ foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_RELEASE_INIT "-s")
   set(CMAKE_${kind}_LINKER_FLAGS_MINSIZEREL_INIT "-s")
 endforeach()
+
+# pkg-config sees only the cross sysroot's packages: a library found on the build machine (libsndfile) is a
+# Linux library, and what needs it is then left out of this build.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/${mingw_triplet}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")

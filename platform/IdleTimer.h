@@ -38,6 +38,15 @@ class IdleTimer {
     if (IsRunning() && onTick_) onTick_();
   }
 
+  // A host's idle call (VST2 effEditIdle, AAX timer wake-up). It ticks on Linux, where nothing else drives the
+  // timer while no editor is open. On Windows the window timer alone ticks, on the creating thread: a host may
+  // make its idle calls on another thread, and two threads must never run ticks at once.
+  void HostIdle() {
+#ifndef _WIN32
+    Tick();
+#endif
+  }
+
  private:
   std::function<void()> onTick_;
   std::atomic<bool> running_{false};

@@ -105,7 +105,7 @@ AAX_Result AaxEffect::ResetFieldData(std::int32_t field, void* data, std::int32_
 }
 
 AAX_Result AaxEffect::TimerWakeup() {
-  plugin_->Timer().Tick();
+  plugin_->Timer().HostIdle();
   return AAX_SUCCESS;
 }
 

@@ -413,7 +413,7 @@ void IPlugVST2::TickIdleTimer() {
   const auto now = std::chrono::steady_clock::now();
   if (now - lastTick_ < std::chrono::milliseconds(IdleTimer::kIntervalMs)) return;
   lastTick_ = now;
-  plugin_->Timer().Tick();
+  plugin_->Timer().HostIdle();
 }
 
 }  // namespace platform
