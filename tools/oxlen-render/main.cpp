@@ -7,7 +7,8 @@
 //                [--tempo BPM] [--float64]
 //   oxlen-render --list
 //
-// --plugin renders through a plug-in module's own interface alone (a VST3 bundle, or a VST2 module): the values
+// --plugin renders through a plug-in module's own interface alone (a VST3 bundle, a VST2 module, or an AAX module
+// of ours: 1 main channel or 2, a third channel as its key input): the values
 // arrive as the host's normalised changes before the first block, by the module's parameter index, and --preset
 // selects one of the module's programs (refused when it offers none).
 //
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "core/Oxlen.h"
+#include "tools/hosts/AaxHost.h"
 #include "tools/hosts/Vst2Host.h"
 #include "tools/hosts/Vst3Host.h"
 
@@ -462,8 +464,19 @@ int RenderThroughModule(const Options& options) {
       settings.normalized.emplace_back(setting.index, static_cast<float>(setting.value));
     }
     done = hosts::RenderVst2(options.pluginPath, settings, planar, rendered, error);
+  } else if (hosts::IsAaxModule(options.pluginPath)) {
+    if (options.program) {
+      throw BadInput(options.pluginPath + " is an AAX module: it has no programs to select");
+    }
+    hosts::AaxRenderSettings settings;
+    settings.sampleRate = sampleRate;
+    settings.blockSize = options.blockSize;
+    settings.tempo = tempo;
+    for (const ParamSetting& setting : options.settings) settings.normalized.emplace_back(setting.index, setting.value);
+    done = hosts::RenderAax(options.pluginPath, settings, planar, rendered, error);
   } else {
-    throw BadInput(options.pluginPath + " is no plug-in module this tool loads (a VST3 bundle or a VST2 module)");
+    throw BadInput(options.pluginPath +
+                   " is no plug-in module this tool loads (a VST3 bundle, a VST2 module or an AAX module of ours)");
   }
   if (!done) {
     throw BadInput(error);

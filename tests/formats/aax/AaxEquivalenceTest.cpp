@@ -62,7 +62,7 @@ TEST(AaxEquivalenceTest, TheModuleRendersTheSameSamplesAsTheObjectItself) {
       {},
       {{2, 0.6}, {4, 0.05}, {5, 0.3}, {20, 0.5}},                        // threshold, attack, release, oversampling
       {{23, 0.0}, {2, 0.8}, {10, 0.2}, {19, 1.0}, {17, 0.7}, {31, 0.6}},  // unlinked, mid/side, vari gain, dry
-      {{40, 2.0 / 3.0}, {41, 2.0 / 3.0}, {2, 0.7}, {10, 0.7}},            // both channels keyed by "ext 1"
+      {{40, 2.0 / 3.0}, {41, 2.0 / 3.0}, {42, 1.0}, {43, 1.0}, {2, 0.7}, {10, 0.7}},  // keyed by "ext 1" alone
   };
   for (int channels : {1, 2, 3}) {
     const auto input = TestSignal(channels);
@@ -86,6 +86,23 @@ TEST(AaxEquivalenceTest, TheModuleRendersTheSameSamplesAsTheObjectItself) {
       }
     }
   }
+}
+
+// A key input routed by the host reaches the engine as "SideChain L": with both detectors keyed by it alone
+// (blend 100 %), the key changes the output of the same main channels.
+TEST(AaxEquivalenceTest, TheKeyInputReachesTheEngine) {
+  hosts::AaxRenderSettings aax;
+  aax.sampleRate = kRate;
+  aax.normalized = {{40, 2.0 / 3.0}, {41, 2.0 / 3.0}, {42, 1.0}, {43, 1.0}, {2, 0.7}, {10, 0.7}};
+  auto input = TestSignal(3);
+  std::vector<std::vector<double>> keyed;
+  std::vector<std::vector<double>> unkeyed;
+  std::string error;
+  ASSERT_TRUE(hosts::RenderAax(OXLEN_AAX_MODULE_PATH, aax, input, keyed, error)) << error;
+  input.pop_back();
+  ASSERT_TRUE(hosts::RenderAax(OXLEN_AAX_MODULE_PATH, aax, input, unkeyed, error)) << error;
+  ASSERT_EQ(keyed.size(), 2u);
+  EXPECT_NE(keyed, unkeyed);
 }
 
 }  // namespace
