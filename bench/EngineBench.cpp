@@ -37,7 +37,7 @@ std::vector<double> ProgramSignal(double phaseOffset, unsigned seed) {
   return out;
 }
 
-ParamValues ProgramParams(int oversampling) {
+ParamValues ProgramParams(int oversampling, double variAndMuDiff) {
   using namespace oxlen;
   ParamValues v{};
   v[Power] = 1;
@@ -52,12 +52,14 @@ ParamValues ProgramParams(int oversampling) {
   v[DryBlend] = 100;
   v[InputGain] = 6;
   v[OverSampling] = oversampling;
+  v[VariGain] = variAndMuDiff;
+  v[MuDiff] = variAndMuDiff;
   return v;
 }
 
 void ProcessAudioBlock(benchmark::State& state) {
   const int setting = static_cast<int>(state.range(0));
-  const ParamValues params = ProgramParams(setting);
+  const ParamValues params = ProgramParams(setting, static_cast<double>(state.range(1)));
   const std::vector<double> left = ProgramSignal(0.0, 1);
   const std::vector<double> right = ProgramSignal(1.3, 2);
   const std::vector<double> silence(kProgramFrames, 0.0);
@@ -96,7 +98,11 @@ void ProcessAudioBlock(benchmark::State& state) {
   state.counters["reduction_dB"] = blocks > 0 ? reductionSum / static_cast<double>(blocks) : 0.0;
 }
 
-BENCHMARK(ProcessAudioBlock)->ArgName("OverSampling")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+// Each setting with the vari-gain stage off ("Vari Gain" and "μ-Diff" 0) and at work (both 50).
+BENCHMARK(ProcessAudioBlock)
+    ->ArgNames({"OverSampling", "VariMuDiff"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 50}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

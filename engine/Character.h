@@ -98,6 +98,16 @@ inline double PrewarpedFrequency(double frequency, double sampleRate) {
   return std::tan(frequency / sampleRate * std::numbers::pi);
 }
 
+// Whether a band must be designed anew: only when its frequency, Q or rate changed since its last design (the
+// tangent is the costly part, and an unchanged design would write the same coefficients).
+inline bool NeedsDesign(BandDesign& last, double frequency, double q, double sampleRate) {
+  if (frequency == last.frequency && q == last.q && sampleRate == last.sampleRate) {
+    return false;
+  }
+  last = {frequency, q, sampleRate};
+  return true;
+}
+
 // Weight of the readout in the tube band: 0 at -16 dB and below, 1 at 0 dB.
 inline double TubeReadoutWeight(double readoutDb) { return NormaliseRange(-16.0, 0.0, readoutDb); }
 
@@ -116,10 +126,13 @@ inline double DesignTubeBandFilters(EngineState& state, const BlockValues& block
   const ChannelSettings& rates = block.channels[state.channelCount - 1];
   const double readoutWeight = TubeReadoutWeight(readoutDb);
   const double centre = TubeBandCentre(tube, rates, state.envelopeLevels[ch], readoutWeight);
-  const double k = PrewarpedFrequency(centre, static_cast<double>(state.engineSampleRate));
-  auto& slots = state.biquadBank[ch];
-  DesignBandPass(slots[kTubeBandPass], k, tube.bandPassQ);
-  DesignBandPass(slots[kTubeBandPassWide], k, tube.wideBandPassQ);
+  const double sampleRate = static_cast<double>(state.engineSampleRate);
+  if (NeedsDesign(state.tubeBandDesigns[ch], centre, tube.bandPassQ, sampleRate)) {
+    const double k = PrewarpedFrequency(centre, sampleRate);
+    auto& slots = state.biquadBank[ch];
+    DesignBandPass(slots[kTubeBandPass], k, tube.bandPassQ);
+    DesignBandPass(slots[kTubeBandPassWide], k, tube.wideBandPassQ);
+  }
   return readoutWeight;
 }
 

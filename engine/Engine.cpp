@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/Character.h"
 #include "engine/Meters.h"
+#include "engine/VariGain.h"
 
 namespace oxlen::engine {
 namespace {
@@ -45,24 +47,21 @@ struct FixedFilter {
   double q;
 };
 constexpr std::array<FixedFilter, 14> kFixedFilters{{
-    {4, FilterDesign::LowPass, 320.0F, 0.1371},
-    {6, FilterDesign::LowPass, 160.0F, 0.1571},
-    {5, FilterDesign::LowPass, 2100.0F, 0.707},
-    {7, FilterDesign::HighPass, 9274.0F, 0.5071},
-    {16, FilterDesign::HighPass, 80.0F, 0.7071},
-    {17, FilterDesign::HighPass, 80.0F, 0.7071},
-    {20, FilterDesign::LowPass, 50.0F, 0.7071},
-    {21, FilterDesign::BandPass, 60.0F, 0.6},
-    {22, FilterDesign::BandPass, 203.0F, 0.6},
-    {23, FilterDesign::BandPass, 10893.0F, 0.6},
-    {24, FilterDesign::BandPass, 761.0F, 0.6},
-    {25, FilterDesign::BandPass, 1034.0F, 0.6},
-    {26, FilterDesign::BandPass, 2981.0F, 0.4},
-    {27, FilterDesign::HighPass, 6509.0F, 0.66},
+    {kDifferenceLowPass320, FilterDesign::LowPass, 320.0F, 0.1371},
+    {kDifferenceLowPass160, FilterDesign::LowPass, 160.0F, 0.1571},
+    {kLowBandLowPass2100, FilterDesign::LowPass, 2100.0F, 0.707},
+    {kDifferenceHighPass9274, FilterDesign::HighPass, 9274.0F, 0.5071},
+    {kHarmonicHighPass, FilterDesign::HighPass, 80.0F, 0.7071},
+    {kSharedHarmonicHighPass, FilterDesign::HighPass, 80.0F, 0.7071},
+    {kInputLowPass50, FilterDesign::LowPass, 50.0F, 0.7071},
+    {kInputBand60, FilterDesign::BandPass, 60.0F, 0.6},
+    {kBand203, FilterDesign::BandPass, 203.0F, 0.6},
+    {kBand10893, FilterDesign::BandPass, 10893.0F, 0.6},
+    {kSideBand761, FilterDesign::BandPass, 761.0F, 0.6},
+    {kDryBand1034, FilterDesign::BandPass, 1034.0F, 0.6},
+    {kDryBand2981, FilterDesign::BandPass, 2981.0F, 0.4},
+    {kDryHighPass6509, FilterDesign::HighPass, 6509.0F, 0.66},
 }};
-// This high-pass runs twice per sample below 88200 Hz, so there it is designed for twice the rate.
-constexpr int kDoubleRateHighPassSlot = 7;
-constexpr double kDoubleRateBelow = 88200.0;
 
 void Design(BiquadSlot& slot, FilterDesign design, double k, double q) {
   switch (design) {
@@ -248,7 +247,7 @@ void Engine::RebuildFixedFilters() {
   state.sampleRateNorm = static_cast<float>(NormaliseRange(44100.0, 768000.0, rate));
   for (int ch = 0; ch < state.channelCount; ++ch) {
     for (const FixedFilter& filter : kFixedFilters) {
-      const bool doubleRate = filter.slot == kDoubleRateHighPassSlot && rate < kDoubleRateBelow;
+      const bool doubleRate = filter.slot == kDifferenceHighPass9274 && rate < kDoubleRateBelow;
       const double designRate = doubleRate ? 2.0 * rate : rate;
       const double k = std::tan(kPi * Single(static_cast<double>(filter.frequency) / designRate));
       Design(state.biquadBank[ch][filter.slot], filter.design, k, filter.q);
@@ -373,7 +372,11 @@ void Engine::ProcessFrame(const double* const* inputs, double* const* outputs, i
   if (block.midSideMode == 1) {
     DecodeMidSide();
   }
-  RunVariGainStage();
+  ChannelValues readouts{};
+  for (int ch = 0; ch < channels; ++ch) {
+    readouts[ch] = meterReadoutValues[ch].load(std::memory_order_relaxed);
+  }
+  RunVariGainStage(state, block, readouts);
   for (int ch = 0; ch < channels; ++ch) {
     outputs[ch][frame] = RunOutput(ch);
   }
@@ -538,10 +541,11 @@ void Engine::RunProcessedBranch(int ch) {
     state.envelopeLevels[0] = linked;
     state.envelopeLevels[1] = linked;
   }
-  DesignTubeBandFilters(ch);
+  const double readoutWeight =
+      DesignTubeBandFilters(state, block, ch, meterReadoutValues[ch].load(std::memory_order_relaxed));
   RunGainComputer(ch);
   UpdateMeters(ch);
-  RunCharacterNetwork(ch);
+  RunCharacterNetwork(state, block, ch, meterReadoutValues[ch].load(std::memory_order_relaxed), readoutWeight);
   ApplyWetGain(ch);
 }
 
@@ -626,15 +630,6 @@ void Engine::DecodeMidSide() {
     (*pair)[1] = mid - 0.5 * side;
   }
 }
-
-// Character stage, first piece: the tube band filters, designed before the gain computer.
-void Engine::DesignTubeBandFilters(int /*ch*/) {}
-
-// Character stage, second piece: the character network, after the meter update and before the wet gain.
-void Engine::RunCharacterNetwork(int /*ch*/) {}
-
-// Vari-gain stage: both channels, after the mid/side decode and before the output loop.
-void Engine::RunVariGainStage() {}
 
 double Engine::RunOutput(int ch) {
   const double dry = state.drySamples[ch];

@@ -65,9 +65,6 @@ class Engine {
   void ApplyWetGain(int ch);
   void RunBypassBranch(int ch);
   void DecodeMidSide();
-  void DesignTubeBandFilters(int ch);
-  void RunCharacterNetwork(int ch);
-  void RunVariGainStage();
   double RunOutput(int ch);
 
   void ClearChannel(int ch);

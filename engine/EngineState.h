@@ -3,8 +3,10 @@
 // Everything the engine remembers between samples and blocks, and the values it derives once per block.
 
 #include <array>
+#include <limits>
 
 #include "engine/Primitives.h"
+#include "engine/TanhAdaa.h"
 
 namespace oxlen::engine {
 
@@ -68,15 +70,18 @@ struct SlowTrackerStates {
   History shape = Filled<History>(kTiny);
 };
 
+// What a band filter designed at every sample was last designed for: the same request again would write the
+// same coefficients, so it is skipped.
+struct BandDesign {
+  double frequency = std::numeric_limits<double>::quiet_NaN();
+  double q = std::numeric_limits<double>::quiet_NaN();
+  double sampleRate = std::numeric_limits<double>::quiet_NaN();
+};
+
 struct EngineState {
   EngineState() {
     for (Bank& bank : onePoleStates) {
       bank[kEnvelope] = 1.0;
-    }
-    for (PerChannel<History>* rows : {&adaaPreviousInputs, &adaaOlderInputs, &adaaCurrentIntegrals,
-                                      &adaaPreviousIntegrals, &adaaPreviousSlopes}) {
-      (*rows)[0][0] = 0.0;
-      (*rows)[1][0] = 0.0;
     }
   }
 
@@ -113,13 +118,13 @@ struct EngineState {
   PerChannel<History> absChangeStates = Filled<PerChannel<History>>(Filled<History>(kTiny));
   PerChannel<SlowTrackerStates> slowTrackerStates{};
 
-  // States of the anti-aliased tanh of the vari-gain stage, one row per channel.
-  double adaaTolerance = 1e-5;
-  PerChannel<History> adaaPreviousInputs = Filled<PerChannel<History>>(Filled<History>(kTiny));
-  PerChannel<History> adaaOlderInputs = Filled<PerChannel<History>>(Filled<History>(kTiny));
-  PerChannel<History> adaaCurrentIntegrals = Filled<PerChannel<History>>(Filled<History>(kTiny));
-  PerChannel<History> adaaPreviousIntegrals = Filled<PerChannel<History>>(Filled<History>(kTiny));
-  PerChannel<History> adaaPreviousSlopes = Filled<PerChannel<History>>(Filled<History>(kTiny));
+  // The anti-aliased tanh instances of the vari-gain stage, one row per channel, starting at 0. Nothing resets
+  // them: they live as long as the engine.
+  PerChannel<TanhAdaaState> tanhAdaaStates{};
+
+  // The last designs of the tube band filters and of the vari-gain band filter.
+  PerChannel<BandDesign> tubeBandDesigns{};
+  PerChannel<BandDesign> variBandDesigns{};
 };
 
 enum class ReleaseMode { Manual, TempoSynced, ProgramDependent };

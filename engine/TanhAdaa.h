@@ -27,8 +27,9 @@ inline constexpr std::array<double, 8> kDilogDenominator = {
 // Horner's scheme from the highest power down.
 inline double EvaluatePolynomial(const std::array<double, 8>& coefficients, double z) {
   double value = coefficients.back();
-  for (auto power = coefficients.size() - 1; power-- > 0;) {
-    value = value * z + coefficients[power];
+#pragma GCC unroll 8
+  for (int power = static_cast<int>(coefficients.size()) - 2; power >= 0; --power) {
+    value = value * z + coefficients[static_cast<std::size_t>(power)];
   }
   return value;
 }

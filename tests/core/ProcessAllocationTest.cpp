@@ -25,6 +25,9 @@ TEST(ProcessAllocationTest, NoAllocationInBlocksOrResetsAfterTheFirstBlock) {
   for (auto& c : out) c.assign(2048, 0.0);
   std::array<const double*, 4> inputs{in[0].data(), in[1].data(), in[2].data(), in[3].data()};
   std::array<double*, 2> outputs{out[0].data(), out[1].data()};
+  // The whole engine: the vari-gain stage and the μ-Diff terms run too.
+  plugin->SetParameterValueFromHost(VariGain, 100.0);
+  plugin->SetParameterValueFromHost(MuDiff, 100.0);
   plugin->ResetEngine();
   plugin->ProcessBuffers(inputs.data(), 4, outputs.data(), 2, 512);
 

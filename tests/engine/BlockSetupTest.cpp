@@ -296,8 +296,8 @@ TEST(Reset, ConstructionValues) {
   EXPECT_EQ(s.onePoleStates[0][0], 1e-15);
   EXPECT_EQ(s.sampleRateRatio, 1.0);
   EXPECT_EQ(s.noiseRngState, kNoiseSeed);
-  EXPECT_EQ(s.adaaPreviousInputs[1][0], 0.0);
-  EXPECT_EQ(s.adaaPreviousInputs[1][1], 1e-15);
+  EXPECT_EQ(s.tanhAdaaStates[0].previousInput, 0.0);
+  EXPECT_EQ(s.tanhAdaaStates[1].previousSlope, 0.0);
   EXPECT_EQ(engine->meterReadoutValues[0].load(), 0.0);
   EXPECT_EQ(engine->meterNeedleValues[1].load(), 0.0);
 }

@@ -1,13 +1,15 @@
 // Level detector and gain computer: steady states of constant inputs worked out from the envelope's fixed
 // point, release decay rates from the envelope recursion, linking, and the noise draws per frame.
 //
-// The expected output levels hold while the signal path after the gain computer passes the gained signal
-// unchanged; when the character stage joins the path, they change with it.
+// The gain is checked where the gain computer leaves it, and the settled output through the character
+// network's result for a constant input (CharacterSteadyState.h); the defaults use the pentode mode and
+// "Vari Gain" 0.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "tests/engine/CharacterSteadyState.h"
 #include "tests/engine/EngineHarness.h"
 #include "tests/engine/SteadyState.h"
 
@@ -19,6 +21,16 @@ struct GainCase {
   SteadyCase steady;
   int setting;  // "OverSampling"
 };
+
+// The output settles where the character network puts a constant gained input after the given time, in the
+// defaults' mode; attackMs bounds the time the detector takes to settle.
+void ExpectSettledOutput(double output, double gained, double gain, double envelope, double seconds,
+                         double sampleRate = 48000.0, double attackMs = 1.0) {
+  const double settle = 0.05 + 10.0 * attackMs / 1000.0;
+  const OutputRange range =
+      SteadyCharacterRange(gained, gain, envelope, CharacterCase{1, 0.0, seconds, sampleRate, settle});
+  EXPECT_NEAR(output, range.Middle(), range.HalfWidth() + 1e-9);
+}
 
 void ApplySteadyCase(EngineHarness& h, const SteadyCase& c, int setting) {
   for (ParamIndex p : {LThreshold, RThreshold}) {
@@ -50,12 +62,16 @@ TEST(Detector, ConstantInputSettlesAtTheWorkedOutGain) {
     ApplySteadyCase(h, c.steady, c.setting);
     const int frames = static_cast<int>(3 * c.steady.sampleRate);
     const Outputs out = h.Run(ConstantSignals(frames, c.input, c.input));
-    const double expected = SteadyGain(c.input, c.steady) * c.input;
+    const double gain = SteadyGain(c.input, c.steady);
     SCOPED_TRACE(testing::Message() << "input " << c.input << " threshold -" << c.steady.thresholdDb
                                     << " dB, setting " << c.setting << ", " << c.steady.sampleRate << " Hz");
-    EXPECT_LT(expected, 0.95 * c.input);  // the case does compress
-    EXPECT_NEAR(out.left.back(), expected, 1e-6 * expected);
-    EXPECT_NEAR(out.right.back(), expected, 1e-6 * expected);
+    EXPECT_LT(gain, 0.95);  // the case does compress
+    EXPECT_NEAR(h.AppliedGain(0), gain, 1e-6 * gain);
+    EXPECT_NEAR(h.AppliedGain(1), gain, 1e-6 * gain);
+    for (const std::vector<double>* channel : {&out.left, &out.right}) {
+      ExpectSettledOutput(channel->back(), c.input, gain, SteadyEnvelope(c.input, c.steady),
+                          frames / c.steady.sampleRate, c.steady.sampleRate, c.steady.attackMs);
+    }
   }
 }
 
@@ -69,8 +85,10 @@ TEST(Detector, InputGainAndCalibrationScaleTheDetectorLevel) {
   const double x = 0.4;
   const Outputs out = h.Run(ConstantSignals(96000, x, x));
   const double gained = x * DbToAmplitude(6);
-  const double expected = SteadyGain(gained * DbToAmplitude(-4), steady) * gained;
-  EXPECT_NEAR(out.left.back(), expected, 1e-6 * expected);
+  const double heard = gained * DbToAmplitude(-4);
+  const double gain = SteadyGain(heard, steady);
+  EXPECT_NEAR(h.AppliedGain(0), gain, 1e-6 * gain);
+  ExpectSettledOutput(out.left.back(), gained, gain, SteadyEnvelope(heard, steady), 2.0);
 }
 
 TEST(Detector, FeedbackDetectorSettlesWhereItHearsItsOwnOutput) {
@@ -80,10 +98,11 @@ TEST(Detector, FeedbackDetectorSettlesWhereItHearsItsOwnOutput) {
   h.params[LFeedBack] = 0;
   const double x = 0.8;
   const Outputs out = h.Run(ConstantSignals(144000, x, x));
-  const double expected = SteadyFeedbackGain(x, steady) * x;
-  EXPECT_NEAR(out.left.back(), expected, 1e-6 * expected);
+  const double gain = SteadyFeedbackGain(x, steady);
+  EXPECT_NEAR(h.AppliedGain(0), gain, 1e-6 * gain);
+  ExpectSettledOutput(out.left.back(), x, gain, SteadyEnvelope(x * gain, steady), 3.0);
   // Its gain reduction is smaller than the feed-forward detector's for the same input.
-  EXPECT_GT(expected, SteadyGain(x, steady) * x);
+  EXPECT_GT(gain, SteadyGain(x, steady));
 }
 
 TEST(Detector, ThresholdZeroNeverReduces) {
@@ -93,9 +112,11 @@ TEST(Detector, ThresholdZeroNeverReduces) {
   in[kMainLeft] = Sine(9600, 0.99, 100.0, 48000.0);
   in[kMainRight] = Sine(9600, -0.99, 3000.0, 48000.0);
   const Outputs out = h.Run(in);
+  // Without reduction and with "Vari Gain" 0 the character network passes the signal, but for the offsets of
+  // its filters' 1e-15 guard terms.
   for (std::size_t i = 0; i < out.left.size(); ++i) {
-    ASSERT_NEAR(out.left[i], in[kMainLeft][i], 1e-14) << i;
-    ASSERT_NEAR(out.right[i], in[kMainRight][i], 1e-14) << i;
+    ASSERT_NEAR(out.left[i], in[kMainLeft][i], 1e-12) << i;
+    ASSERT_NEAR(out.right[i], in[kMainRight][i], 1e-12) << i;
   }
 }
 
@@ -107,8 +128,10 @@ TEST(Detector, LinkedChannelsShareTheAveragedEnvelope) {
   const Outputs out = h.Run(ConstantSignals(144000, 0.6, 0.2));
   const double envelope = 0.5 * (SteadyEnvelope(0.6, steady) + SteadyEnvelope(0.2, steady));
   const double gain = GainForEnvelope(envelope, steady);
-  EXPECT_NEAR(out.left.back(), 0.6 * gain, 1e-6);
-  EXPECT_NEAR(out.right.back(), 0.2 * gain, 1e-6);
+  EXPECT_NEAR(h.AppliedGain(0), gain, 1e-6);
+  EXPECT_NEAR(h.AppliedGain(1), gain, 1e-6);
+  ExpectSettledOutput(out.left.back(), 0.6, gain, envelope, 3.0);
+  ExpectSettledOutput(out.right.back(), 0.2, gain, envelope, 3.0);
 }
 
 TEST(Detector, IndependentChannelsUseTheirOwnSettings) {
@@ -119,8 +142,13 @@ TEST(Detector, IndependentChannelsUseTheirOwnSettings) {
   h.params[ChannelLink] = 1;
   h.params[RThreshold] = right.thresholdDb;
   const Outputs out = h.Run(ConstantSignals(144000, 0.6, 0.6));
-  EXPECT_NEAR(out.left.back(), 0.6 * SteadyGain(0.6, left), 1e-6);
-  EXPECT_NEAR(out.right.back(), 0.6 * SteadyGain(0.6, right), 1e-6);
+  int ch = 0;
+  for (const SteadyCase& side : {left, right}) {
+    const double gain = SteadyGain(0.6, side);
+    EXPECT_NEAR(h.AppliedGain(ch), gain, 1e-6);
+    ExpectSettledOutput((ch == 0 ? out.left : out.right).back(), 0.6, gain, SteadyEnvelope(0.6, side), 3.0);
+    ++ch;
+  }
 }
 
 TEST(Detector, GainComputerAveragesOverTheInterpolatedSubSteps) {
@@ -141,7 +169,7 @@ TEST(Detector, GainComputerAveragesOverTheInterpolatedSubSteps) {
     const double x = 0.9;
     for (int n = 0; n < 300; ++n) {
       const double previous = h.State().envelopeLevels[0];
-      const Outputs out = h.Run(ConstantSignals(1, x, x));
+      h.Run(ConstantSignals(1, x, x));
       const double current = h.State().envelopeLevels[0];
       const double slope = (current - previous) * o;
       const double mid = 0.5 * (previous + current);
@@ -152,7 +180,7 @@ TEST(Detector, GainComputerAveragesOverTheInterpolatedSubSteps) {
       }
       const double gain = sum * o;
       const double pulled = gain + (1.0 - gain) * SmoothStep(gain + 0.1);
-      ASSERT_NEAR(out.left[0], x * pulled, 1e-12) << "setting " << setting << ", sample " << n;
+      ASSERT_NEAR(h.AppliedGain(0), pulled, 1e-12) << "setting " << setting << ", sample " << n;
     }
     EXPECT_GT(h.State().envelopeLevels[0], 0.5);
   }

@@ -144,6 +144,8 @@ class EngineHarness {
   const BlockValues& Block() const { return engine->Block(); }
   double Readout(int ch) const { return engine->meterReadoutValues[static_cast<std::size_t>(ch)].load(); }
   double Needle(int ch) const { return engine->meterNeedleValues[static_cast<std::size_t>(ch)].load(); }
+  // The gain computer's result in the last sample: the feedback key over the key it scaled.
+  double AppliedGain(int ch) const { return State().feedbackSamples[ch] / State().blendedKeySamples[ch]; }
 
   ParamValues params;
   double sampleRate;

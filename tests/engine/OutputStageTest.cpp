@@ -1,14 +1,16 @@
 // Output stage, modes and meters: Power off, bypass, mid/side, delta, listen, dry blend, wet gain and the meter
 // values.
 //
-// Expected output levels of the processed path hold while the path after the gain computer passes the gained
-// signal unchanged; when the character stage joins the path, they change with it.
+// Expected output levels of the processed path include the character network: without gain reduction and with
+// "Vari Gain" 0 it passes the signal (but for the offsets of its filters' 1e-15 guard terms), and for a constant
+// input its settled result is worked out in CharacterSteadyState.h.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
+#include "tests/engine/CharacterSteadyState.h"
 #include "tests/engine/EngineHarness.h"
 #include "tests/engine/SteadyState.h"
 
@@ -112,7 +114,10 @@ TEST(Modes, DryBlendMixesDryAndCompressed) {
   h.params[DryBlend] = 40;
   const double x = 0.5;
   const Outputs out = h.Run(ConstantSignals(96000, x, x));
-  EXPECT_NEAR(out.left.back(), 0.6 * x + 0.4 * x * SteadyGain(x, steady), 1e-6);
+  const double gain = SteadyGain(x, steady);
+  const OutputRange processed =
+      SteadyCharacterRange(x, gain, SteadyEnvelope(x, steady), CharacterCase{1, 0.0, 2.0, 48000.0});
+  EXPECT_NEAR(out.left.back(), 0.6 * x + 0.4 * processed.Middle(), 0.4 * processed.HalfWidth() + 1e-9);
 }
 
 struct WetCase {
@@ -164,8 +169,8 @@ TEST(Modes, MidSideEncodeAndDecodeGiveLeftAndRightBack) {
     const Signals in = NoiseSignals(4800, 0.45, 13);  // the side stays below full scale
     const Outputs out = h.Run(in);
     for (std::size_t i = 0; i < out.left.size(); ++i) {
-      ASSERT_NEAR(out.left[i], in[kMainLeft][i], 1e-14) << i;
-      ASSERT_NEAR(out.right[i], in[kMainRight][i], 1e-14) << i;
+      ASSERT_NEAR(out.left[i], in[kMainLeft][i], 1e-12) << i;
+      ASSERT_NEAR(out.right[i], in[kMainRight][i], 1e-12) << i;
     }
   }
 }

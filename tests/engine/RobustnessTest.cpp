@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -20,7 +22,40 @@ ParamValues EveryInputMatters() {
   v[RSidechainBlend] = 50;
   v[RFeedBack] = 0;
   v[DryBlend] = 80;
+  v[VariGain] = 100;
+  v[MuDiff] = 100;
   return v;
+}
+
+// Every value the engine keeps between samples is a finite number.
+bool StatesAreFinite(const EngineState& s) {
+  const auto finite = [](const auto& values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+  };
+  for (int ch = 0; ch < s.channelCount; ++ch) {
+    for (const ChannelValues* v :
+         {&s.workSamples, &s.blendedKeySamples, &s.gainedInputSamples, &s.drySamples, &s.encodedInputSamples,
+          &s.subStepSlopes, &s.stereoScratch, &s.envelopeLevels, &s.subStepSums, &s.feedbackSamples,
+          &s.listenSamples, &s.characterHistory}) {
+      if (!std::isfinite((*v)[ch])) {
+        return false;
+      }
+    }
+    for (const BiquadSlot& b : s.biquadBank[ch]) {
+      if (!finite(std::array{b.b0, b.b1, b.b2, b.a1, b.a2, b.z1, b.z2})) {
+        return false;
+      }
+    }
+    const TanhAdaaState& t = s.tanhAdaaStates[ch];
+    if (!finite(s.onePoleStates[ch]) || !finite(s.averagerStates[ch]) || !finite(s.detectorHistory[ch]) ||
+        !finite(s.absChangeStates[ch]) || !finite(s.slowTrackerStates[ch].level) ||
+        !finite(s.slowTrackerStates[ch].shape) ||
+        !finite(std::array{t.previousInput, t.olderInput, t.currentIntegral, t.previousIntegral,
+                           t.previousSlope})) {
+      return false;
+    }
+  }
+  return true;
 }
 
 Signals Program(int frames) {
@@ -84,6 +119,7 @@ TEST(Robustness, HugeInputRecoversWithinOneSecond) {
       EXPECT_TRUE(std::isfinite(h.Readout(ch)));
       EXPECT_TRUE(std::isfinite(h.Needle(ch)));
     }
+    EXPECT_TRUE(StatesAreFinite(h.State())) << setting;
   }
 }
 

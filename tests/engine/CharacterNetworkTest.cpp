@@ -1,0 +1,307 @@
+// Single steps of the character network and of the vari-gain saturation on a hand-built state in which every
+// filter passes nothing (or passes its input unchanged) unless the test gives it a design, so that the terms
+// can be worked out by hand one at a time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "engine/Character.h"
+#include "engine/VariGain.h"
+
+namespace oxlen::engine {
+namespace {
+
+constexpr BiquadSlot kSilent{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+constexpr BiquadSlot kPassThrough{1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+
+// Every filter silent, the slow tracker standing still, no envelope.
+EngineState IsolatedState(double sampleRate) {
+  EngineState s;
+  s.engineSampleRate = static_cast<float>(sampleRate);
+  s.channelCount = 2;
+  for (auto& bank : s.biquadBank) {
+    bank.fill(kSilent);
+  }
+  s.slowTrackerRate = 0.0;
+  s.slowTrackerRetain = 1.0;
+  s.envelopeLevels = {0.0, 0.0};
+  return s;
+}
+
+// "Vari Gain" 0, 0 dB wet gain, rate weight 1, and the slope term switched off (its rate factor 0).
+BlockValues IsolatedBlock() {
+  BlockValues b;
+  for (ChannelSettings& c : b.channels) {
+    c.wetGain = 1.0;
+    c.tubeMode = 0;
+  }
+  b.variAmount = 1e-15;
+  b.variCurve = 0.0F;
+  b.muDiff = 1e-15;
+  b.rateWeight = 1.0;
+  b.sampleRateNormFactor = 0.0;
+  return b;
+}
+
+// Transposed direct form II with the engine's 1e-15 guard terms.
+struct ReferenceBiquad {
+  double b0, b1, b2, a1, a2;
+  double z1 = 0.0;
+  double z2 = 0.0;
+  double Run(double x) {
+    const double y = b0 * x + z1 + 1e-15;
+    z1 = b1 * x + z2 - a1 * y + 1e-15;
+    z2 = b2 * x - a2 * y + 1e-15;
+    return y;
+  }
+};
+
+// The bilinear high-pass section for K = tan(pi f / fs).
+ReferenceBiquad HighPass(double k, double q) {
+  const double n = 1.0 / (1.0 + k / q + k * k);
+  return {n, -2.0 * n, n, 2.0 * (k * k - 1.0) * n, (1.0 - k / q + k * k) * n};
+}
+
+TEST(CharacterNetwork, DifferenceHighPassRunsTwiceAndHalvesBelow88200Hz) {
+  for (const double rate : {44100.0, 48000.0, 88199.0, 88200.0, 96000.0}) {
+    const bool twice = rate < 88200.0;
+    EngineState state = IsolatedState(rate);
+    const BlockValues block = IsolatedBlock();
+    ReferenceBiquad reference = HighPass(std::tan(std::numbers::pi * 9274.0 / (twice ? 2.0 * rate : rate)), 0.5071);
+    BiquadSlot& slot = state.biquadBank[0][kDifferenceHighPass9274];
+    slot = {reference.b0, reference.b1, reference.b2, reference.a1, reference.a2, 0.0, 0.0};
+    for (int n = 0; n < 64; ++n) {
+      // With the gain computer's output at 0 the difference M is the input itself; with all other filters
+      // silent the network's result is 0.4 times the high-passed term.
+      const double m = 0.7 * std::sin(0.9 * n) + 0.2;
+      state.gainedInputSamples[0] = m;
+      state.workSamples[0] = 0.0;
+      state.drySamples[0] = 0.0;
+      RunCharacterNetwork(state, block, 0, 0.0, 0.0);
+      double expected = reference.Run(m);
+      if (twice) {
+        expected = reference.Run(m) * 0.5;
+      }
+      ASSERT_NEAR(state.workSamples[0], 0.4 * expected, 1e-13) << rate << " Hz, sample " << n;
+      ASSERT_NEAR(slot.z1, reference.z1, 1e-15);
+      ASSERT_NEAR(slot.z2, reference.z2, 1e-15);
+    }
+  }
+}
+
+// With every filter of the network passing its input unchanged the network is a function of its inputs alone;
+// worked out here step by step with the weights of each step, so that every constant and every connection shows.
+TEST(CharacterNetwork, WithTransparentFiltersFollowsEveryStep) {
+  struct Tube {
+    int mode;
+    double cosineFactor, highPassFactor, lowBandFactor;
+  };
+  for (const Tube& tube : {Tube{0, 1.13, 0.00348, 0.229}, Tube{1, 0.47, 0.00888, -0.101}}) {
+    SCOPED_TRACE(tube.mode);
+    EngineState state = IsolatedState(48000.0);
+    for (BiquadSlot& slot : state.biquadBank[0]) {
+      slot = kPassThrough;
+    }
+    // The three bands of the dry difference get gains of their own, so that each one's weight shows.
+    state.biquadBank[0][kDryBand1034].b0 = 0.5;
+    state.biquadBank[0][kDryBand2981].b0 = 2.0;
+    state.biquadBank[0][kDryHighPass6509].b0 = 3.0;
+    BlockValues block = IsolatedBlock();
+    block.channels[0].tubeMode = tube.mode;
+    block.channels[0].wetGain = 1.3;
+    block.variAmount = 0.6;
+    block.variCurve = 0.8F;
+    block.muDiff = 0.5;
+    block.sampleRateNormFactor = 0.9;
+    state.gainedInputSamples[0] = 0.5;
+    state.workSamples[0] = 0.3;
+    state.drySamples[0] = 0.45;
+    state.envelopeLevels[0] = 0.7;
+    state.detectorHistory[0][kPreviousDetectorAverage] = 0.6;
+    state.characterHistory[0] = 0.15;
+    state.slowTrackerStates[0].level[0] = 0.0;  // with rate 0 the tracker gives 0
+    state.slowTrackerStates[0].shape[0] = 0.0;
+
+    RunCharacterNetwork(state, block, 0, -10.0, 0.4);
+
+    const auto clip = [](double x) { return std::clamp(x - 0.1481495 * x * x * x, -1.0, 1.0); };
+    const double curve = static_cast<double>(0.8F);
+    const double slow = 0.009999999776482582;
+    const double h = 0.2 + 0.6 * 0.15;  // (1.3 - 1) / 1.5 + amount * 0.15
+    const double m = 0.2;               // 0.5 - 0.3
+    const double q = curve * 0.5 + 0.5;
+    double c = (0.5 - 0.5 * 0.25 * curve - 0.5 * 0.07742857284 * curve - m) + q * m * 0.24;
+    const double t = 26.9 / 36.9;  // readout -10 dB in -36.9 .. 0
+    c = c - t * m * 0.3 * q * 0.15 + 0.5 * m * 0.4;  // the high-pass term is half of its second run
+    const double band = clip(c);
+    const double triode = clip((1 - tube.mode) * c) * 0.25;
+    const double s = std::sqrt(1.0 - t);
+    const double d = (triode + band) * (3 * s * s - 2 * s * s * s);
+    c -= d;
+    const double g = m - 0.15;
+    const double muWeight = 0.5 * 0.9;
+    c -= 0.9 * ((1 - muWeight) * t * h * g * 0.25 + muWeight * -0.4 * g);
+    const double lo = (tube.mode + 1) * d + c;
+    c -= lo * 0.6 * 0.5;
+    const double w = lo * 0.5;
+    const double k = -std::cos(2 * w) * (1 - slow);
+    const double l0 = w * std::cos(w) * std::cos(w);
+    c += clip(3 * (l0 * tube.cosineFactor + k * tube.highPassFactor - lo * tube.lowBandFactor)) * 0.5 * 0.6;
+    const double e = 0.45 - c;
+    const double level = slow * clip(0.6 * 0.6);
+    c = (level * 2.0 * e * 0.42903641004 + 3.0 * e * 0.30874906186 * level) - clip(level) * 0.5 * e * 0.16 + c;
+    c += c * 0.04500741397 * curve;
+    c -= c * 0.08798916064 * curve * 0.4;
+    EXPECT_NEAR(state.workSamples[0], c, 1e-12);
+    EXPECT_NEAR(state.characterHistory[0], m, 1e-14);
+  }
+}
+
+struct SlopeCase {
+  double muDiff;     // block value: "μ-Diff" / 110
+  double rateWeight;
+  double rateFactor;  // 1 - sampleRateNorm
+};
+
+TEST(CharacterNetwork, SlopeTermAndSlowTracker) {
+  const SlopeCase cases[] = {
+      {1e-15, 1.0, 1.0},
+      {100.0 / 110.0, 1.0, 1.0},
+      {50.0 / 110.0, 0.5, 0.75},
+  };
+  for (const SlopeCase& c : cases) {
+    EngineState state = IsolatedState(48000.0);
+    BlockValues block = IsolatedBlock();
+    block.muDiff = c.muDiff;
+    block.rateWeight = c.rateWeight;
+    block.sampleRateNormFactor = c.rateFactor;
+    block.channels[1].wetGain = 1.75;  // the level weight h: (1.75 - 1) / 1.5 = 0.5
+    state.slowTrackerRate = 0.25;
+    state.slowTrackerRetain = 0.75;
+    state.slowTrackerStates[1].level[0] = 0.2;
+    state.slowTrackerStates[1].shape[0] = 0.5;
+    state.envelopeLevels[1] = 0.8;
+    state.characterHistory[1] = 0.1;
+    state.gainedInputSamples[1] = 1.0;
+    state.workSamples[1] = 0.625;
+    state.drySamples[1] = 0.0;
+
+    RunCharacterNetwork(state, block, 1, -18.45, 0.0);  // readout half way down its range: t = 0.5
+
+    // M = 0.375, slope g = (M - 0.1) / rate weight, u = crossfade from t h g / 4 to -0.4 g by 0.9 μ-Diff.
+    const double g = 0.275 / c.rateWeight;
+    const double weight = c.muDiff * 0.9;
+    const double u = (1.0 - weight) * (0.5 * 0.5 * g * 0.25) + weight * (-0.4 * g);
+    // Tracker: level 0.75 * 0.2 + 0.25 * 0.375 = 0.24375, times (1 - previous shape 0.5), soft-clipped, times
+    // the envelope level 0.8.
+    const double v = 0.24375 * 0.5;
+    const double expected = 0.625 - c.rateFactor * u + (v - 0.1481495 * v * v * v) * 0.8;
+    EXPECT_NEAR(state.workSamples[1], expected, 1e-13) << "μ-Diff weight " << weight;
+    // The history kept for the next sample is M smoothed with the weight (rate weight + 1) / 2.
+    const double smoothing = (c.rateWeight + 1.0) * 0.5;
+    EXPECT_NEAR(state.characterHistory[1], (1.0 - smoothing) * 1e-15 + smoothing * 0.375, 1e-14);
+    EXPECT_NEAR(state.slowTrackerStates[1].level[0], 0.24375, 1e-15);
+  }
+}
+
+TEST(CharacterNetwork, SlowTrackerHearsAtMostAHundredAndNeverNotANumber) {
+  // After n samples of a constant difference M from a level of 0 the tracker's level is M (1 - (1 - r)^n); a
+  // difference beyond 100 counts as 100, and one that is not a number as 0. Its shape stays within 0..pi.
+  const double rate = 2.0 / (48000.0 * 1460.0);
+  struct Case {
+    double input, heard;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const Case c : {Case{50.0, 50.0}, Case{-80.0, -80.0}, Case{1e30, 100.0}, Case{-1e300, -100.0}, Case{nan, 0.0}}) {
+    EngineState state = IsolatedState(48000.0);
+    state.slowTrackerRate = rate;
+    state.slowTrackerRetain = 1.0 - rate;
+    state.slowTrackerStates[0].level[0] = 0.0;
+    const BlockValues block = IsolatedBlock();
+    const int samples = 20000;
+    for (int n = 0; n < samples; ++n) {
+      state.gainedInputSamples[0] = c.input;
+      state.workSamples[0] = 0.0;
+      RunCharacterNetwork(state, block, 0, 0.0, 0.0);
+    }
+    const double level = state.slowTrackerStates[0].level[kCharacterTracker];
+    const double shape = state.slowTrackerStates[0].shape[kCharacterTracker];
+    EXPECT_NEAR(level, c.heard * (1.0 - std::pow(1.0 - rate, samples)), 1e-8 * std::abs(level) + 1e-15) << c.input;
+    EXPECT_TRUE(shape >= 0.0 && shape <= std::numbers::pi) << c.input << ": " << shape;
+  }
+}
+
+// x^2 / 2 - x ln 2 + pi^2 / 24 + Li2(-exp(-2x)) / 2, the second antiderivative of tanh for x > 0, with the
+// dilogarithm's power series (its argument is small here).
+double AntiderivativeBySeries(double x) {
+  const double u = -std::exp(-2.0 * x);
+  double li2 = 0.0;
+  double power = u;
+  for (int k = 1; k < 60; ++k) {
+    li2 += power / (k * k);
+    power *= u;
+  }
+  const double pi = std::numbers::pi;
+  return x * x / 2.0 - x * std::numbers::ln2 + pi * pi / 24.0 + li2 / 2.0;
+}
+
+TEST(VariSaturation, OneStepWorkedOutByHand) {
+  EngineState state = IsolatedState(48000.0);
+  BlockValues block = IsolatedBlock();
+  block.variAmount = 1.0;
+  block.variCurve = 1.0F;
+  for (int ch = 0; ch < 2; ++ch) {
+    state.biquadBank[ch][kVariGainBandPass] = kPassThrough;
+    state.biquadBank[ch][kSharedHarmonicHighPass] = kPassThrough;
+  }
+  state.biquadBank[1][kSideBand761] = kPassThrough;
+  // Equal channels: difference 0, sum 2 w; w chosen so that the sum path's input 2.8 s is 1.
+  const double w = 1.0 / 5.6;
+  state.workSamples = {w, w};
+  const double levelWeight = 0.75;
+
+  RunVariSaturation(state, block, levelWeight);
+
+  // First step of a fresh instance from 0 with input x: y = 2 F(x) / x^2.
+  const double sum = 2.0 * (w + 1e-15);
+  const double sumOutput = 2.0 * 0.1525800937949;  // 2 F(1)
+  const double sumResidue = sumOutput - sum;
+  // Difference path: h = 0, cos(0 - pi) = -1 through the two pass-through stages, less its smoothing by
+  // single-precision 0.01; input 3 times that.
+  const double x = 3.0 * (-1.0 + 0.009999999776482582);
+  const double differenceOutput = 2.0 * -AntiderivativeBySeries(-x) / (x * x);
+  const auto clip = [](double v) { return v - 0.1481495 * v * v * v; };
+  const double mid = w + clip(sumResidue) * levelWeight * 0.3;
+  double side = clip(differenceOutput) * levelWeight * 0.3;
+  side = side + side * 0.10874906186;  // the 761 Hz band (here passing everything) of the side
+  EXPECT_NEAR(state.workSamples[0], side + mid, 1e-12);
+  EXPECT_NEAR(state.workSamples[1], mid - side, 1e-12);
+  // Row 1 saturates the sum, row 0 the difference.
+  EXPECT_NEAR(state.tanhAdaaStates[kSumSaturation].previousInput, 1.0, 1e-14);
+  EXPECT_NEAR(state.tanhAdaaStates[kDifferenceSaturation].previousInput, x, 1e-13);
+}
+
+TEST(VariGainStage, BelowOnePercentOnlyDesignsTheBands) {
+  for (const double amount : {1e-15, 0.01, 0.01 + 1e-15}) {
+    EngineState state = IsolatedState(48000.0);
+    BlockValues block = IsolatedBlock();
+    block.variAmount = amount;
+    block.variCurve = 1.0F;
+    state.workSamples = {0.3, -0.2};
+    RunVariGainStage(state, block, {-3.0, -5.0});
+    const bool runs = amount > 0.01;
+    EXPECT_EQ(state.workSamples[0] != 0.3, runs) << amount;
+    EXPECT_EQ(state.tanhAdaaStates[kSumSaturation].previousInput != 0.0, runs) << amount;
+    for (int ch = 0; ch < 2; ++ch) {
+      EXPECT_NE(state.biquadBank[ch][kVariGainBandPass].b0, 0.0);  // designed in every case
+      EXPECT_EQ(state.biquadBank[ch][kVariGainBandPass].b1, 0.0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace oxlen::engine
