@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -90,6 +91,9 @@ TEST_F(Vst2RenderToolTest, APresetIsAProgramChange) {
 }
 
 TEST_F(Vst2RenderToolTest, RendersAThirdPartyModule) {
+  // The third-party module leaves allocations behind at unload; a sanitizer build's leak check would blame the
+  // tool for them.
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   Planar stereo = TestSignal(2, 24000);
   ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), stereo, 48000));
   ASSERT_EQ(Run(Files("out.wav") + " --float64 --plugin " + kThirdPartyCompressor), 0) << errors_;
