@@ -15,12 +15,13 @@ namespace testsupport {
 
 using Planar = std::vector<std::vector<double>>;
 
-// Writes 64-bit float samples; false when the file cannot be written.
-inline bool WriteWav(const std::string& path, const Planar& signal, int sampleRate) {
+// Writes the samples as 64-bit floats (or in the sample format given); false when the file cannot be written.
+inline bool WriteWav(const std::string& path, const Planar& signal, int sampleRate,
+                     int sampleFormat = SF_FORMAT_DOUBLE) {
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = static_cast<int>(signal.size());
-  info.format = SF_FORMAT_WAV | SF_FORMAT_DOUBLE;
+  info.format = SF_FORMAT_WAV | sampleFormat;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr) return false;
   std::vector<double> interleaved(signal[0].size() * signal.size());
