@@ -1,8 +1,8 @@
 // oxlen-render: an offline host. Drives one Oxlen object through the platform exactly as a host would and runs
 // the compressor on a sound file.
 //
-//   oxlen-render IN.wav OUT.wav [--set INDEX=VALUE]... [--set-normalized INDEX=VALUE]... [--block N]
-//                [--tempo BPM] [--float64] [--meters FILE.csv]
+//   oxlen-render IN.wav OUT.wav [--preset SLOT] [--set INDEX=VALUE]... [--set-normalized INDEX=VALUE]...
+//                [--block N] [--tempo BPM] [--float64] [--meters FILE.csv]
 //   oxlen-render IN.wav OUT.wav --plugin PATH [--set-normalized INDEX=VALUE]... [--preset N] [--block N]
 //                [--tempo BPM] [--float64]
 //   oxlen-render --list
@@ -11,6 +11,9 @@
 // of ours: 1 main channel or 2, a third channel as its key input): the values
 // arrive as the host's normalised changes before the first block, by the module's parameter index, and --preset
 // selects one of the module's programs (refused when it offers none).
+//
+// Without --plugin, --preset recalls one of the object's preset slots (0 to 39) after the reset and before the
+// --set values.
 //
 // Input channels 1 to 4 feed "Main L", "Main R", "SideChain L", "SideChain R"; inputs beyond the file's channels
 // are unconnected. The output has the main channel count, the input's sample rate and its sample format (or
@@ -72,7 +75,7 @@ struct Options {
   bool float64 = false;
   std::string metersPath;
   std::string pluginPath;      // render through this module's interface instead of the built-in object
-  std::optional<int> program;  // --preset, with --plugin only
+  std::optional<int> program;  // --preset: a preset slot of the object, or a program of the --plugin module
 };
 
 double ParseNumber(std::string_view text, std::string_view what) {
@@ -173,8 +176,8 @@ Options ParseOptions(int argc, char** argv) {
                        std::to_string(setting.index));
       }
     }
-    if (options.program) {
-      throw BadInput("--preset selects a program of a --plugin module");
+    if (options.program && *options.program >= oxlen::PresetSlotCount) {
+      throw BadInput("--preset: the preset slots are 0 to " + std::to_string(oxlen::PresetSlotCount - 1));
     }
   } else {
     for (const ParamSetting& setting : options.settings) {
@@ -338,7 +341,7 @@ int Render(const Options& options) {
   const bool clip = IsIntegerFormat(outputInfo.format);
   PendingOutput output(options.outputPath, outputInfo);
 
-  // The host's side: create, sample rate and block size, channels, reset once, then the settings.
+  // The host's side: create, sample rate and block size, channels, reset once, then the preset and the settings.
   const PluginPtr plugin = CreatePlugin();
   const int block = options.blockSize;
   plugin->SetSampleRate(static_cast<double>(inputInfo.samplerate));
@@ -349,6 +352,9 @@ int Render(const Options& options) {
     plugin->SetHostTempo(*options.tempo);
   }
   plugin->ResetEngine();
+  if (options.program) {
+    plugin->RecallPresetSlot(*options.program);
+  }
   for (const ParamSetting& setting : options.settings) {
     if (setting.normalized) {
       plugin->SetParameterNormalizedFromHost(setting.index, setting.value);

@@ -118,10 +118,10 @@ struct MeterRow {
   double readout0, readout1, needle0, needle1;
 };
 
-// What a host does: the object, sample rate and block size, connected channels, one reset, the settings as host
-// changes, then the blocks; also the meter values after each block.
+// What a host does: the object, sample rate and block size, connected channels, one reset, a preset recall when
+// one is given, the settings as host changes, then the blocks; also the meter values after each block.
 Planar RenderDirectly(const Planar& input, int sampleRate, int block, const std::vector<Setting>& settings,
-                      std::vector<MeterRow>* meters = nullptr) {
+                      std::vector<MeterRow>* meters = nullptr, int presetSlot = -1) {
   auto plugin = std::unique_ptr<Oxlen>(CreatePluginInstance(platform::InstanceInfo{}));
   const int channels = static_cast<int>(input.size());
   const int mainChannels = std::min(channels, 2);
@@ -130,6 +130,7 @@ Planar RenderDirectly(const Planar& input, int sampleRate, int block, const std:
   plugin->SetConnectedChannels(platform::Input, channels);
   plugin->SetConnectedChannels(platform::Output, mainChannels);
   plugin->ResetEngine();
+  if (presetSlot >= 0) plugin->RecallPresetSlot(presetSlot);
   for (const Setting& s : settings) {
     if (s.normalized) {
       plugin->SetParameterNormalizedFromHost(s.index, s.value);
@@ -199,6 +200,23 @@ TEST_F(RenderToolTest, RendersWhatTheObjectDrivenDirectlyRenders) {
 
   EXPECT_NE(run.errors.find("0.113 s of audio at"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("x real time"), std::string::npos) << run.errors;
+}
+
+TEST_F(RenderToolTest, APresetIsRecalledBeforeTheSettings) {
+  const Planar input = TestSignal(2, 3000, 0.8);
+  WriteWav(Path("in.wav"), input, 48000, SF_FORMAT_DOUBLE);
+  // Slot 13 holds "L Threshold" 21.19 with linking on; the setting after it wins on both sides.
+  const RunResult run = Run(Path("in.wav") + " " + Path("out.wav") + " --preset 13 --set 2=30");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const Wav out = ReadWav(Path("out.wav"));
+  ASSERT_EQ(out.samples.size(), 2u);
+  const Planar expected = RenderDirectly(input, 48000, 512, {{LThreshold, 30, false}}, nullptr, 13);
+  EXPECT_EQ(out.samples[0], expected[0]);
+  EXPECT_EQ(out.samples[1], expected[1]);
+  // The preset makes a difference: without it the same setting sounds otherwise.
+  EXPECT_NE(out.samples[0], RenderDirectly(input, 48000, 512, {{LThreshold, 30, false}})[0]);
+  // The last slot exists (its content is taken from the current values).
+  EXPECT_EQ(Run(Path("in.wav") + " " + Path("last.wav") + " --preset 39").status, 0);
 }
 
 TEST_F(RenderToolTest, ChannelConfigurationsFollowTheFile) {
@@ -282,6 +300,9 @@ TEST_F(RenderToolTest, BadInputIsRefusedWithOneLineAndNoOutputFile) {
       in + " " + out + " --block many",
       in + " " + out + " --tempo fast",
       in + " " + out + " --unknown",
+      in + " " + out + " --preset 40",
+      in + " " + out + " --preset -1",
+      in + " " + out + " --preset first",
       in,
   };
   for (const std::string& arguments : cases) {
