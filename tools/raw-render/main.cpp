@@ -93,24 +93,24 @@ Planar TestSignal(int channels, int frames) {
   return samples;
 }
 
-int ParseInt(const std::string& text, const char* what) {
+// A whole command-line word read as a number by parse (std::stoi, std::stod).
+template <typename Parse>
+auto ParseNumber(const std::string& text, const char* what, Parse parse) {
   try {
     std::size_t used = 0;
-    const int value = std::stoi(text, &used);
+    const auto value = parse(text, &used);
     if (used == text.size()) return value;
   } catch (const std::exception&) {
   }
   throw BadInput(std::string("bad ") + what + ": " + text);
 }
 
+int ParseInt(const std::string& text, const char* what) {
+  return ParseNumber(text, what, [](const std::string& word, std::size_t* used) { return std::stoi(word, used); });
+}
+
 double ParseDouble(const std::string& text, const char* what) {
-  try {
-    std::size_t used = 0;
-    const double value = std::stod(text, &used);
-    if (used == text.size()) return value;
-  } catch (const std::exception&) {
-  }
-  throw BadInput(std::string("bad ") + what + ": " + text);
+  return ParseNumber(text, what, [](const std::string& word, std::size_t* used) { return std::stod(word, used); });
 }
 
 struct RenderOptions {
