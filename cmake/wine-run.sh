@@ -7,6 +7,7 @@ set -euo pipefail
 export WINEPREFIX=$1
 shift
 export WINEDEBUG=-all
+"$(dirname "$0")/wine-session.sh" prefix "$WINEPREFIX" >&2
 user=$(basename "$1" .exe)
 profile="$WINEPREFIX/drive_c/users/$user"
 rm -rf "$profile"
