@@ -18,6 +18,10 @@
 // Input channels 1 to 4 feed "Main L", "Main R", "SideChain L", "SideChain R"; inputs beyond the file's channels
 // are unconnected. The output has the main channel count, the input's sample rate and its sample format (or
 // 64-bit float). Bad input: one line on stderr, exit status 2, and no OUT file.
+//
+// Like a host, creating the object applies the user's default preset (the user preset file of slot 0 in
+// $XDG_DATA_HOME/Tellmarsh/Oxlen Presets/, else ~/.local/share/...); point XDG_DATA_HOME at an empty folder for a
+// render that depends only on its options.
 
 #include <sndfile.h>
 
