@@ -12,18 +12,17 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # Header-only libraries: their own package files would add /usr/include, whose C library headers must never
-# reach the cross compiler. Each gets a folder of its own that holds only a link to its headers.
+# reach the cross compiler. A folder of links to only their headers stands in for it, as /usr/include does on
+# Linux (<nlohmann/json.hpp>, <stb/stb_image.h>).
 set(oxlen_host_headers ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${oxlen_host_headers})
 foreach(folder nlohmann stb)
-  file(MAKE_DIRECTORY ${oxlen_host_headers}/${folder})
-  file(CREATE_LINK /usr/include/${folder} ${oxlen_host_headers}/${folder}/${folder} SYMBOLIC)
+  file(CREATE_LINK /usr/include/${folder} ${oxlen_host_headers}/${folder} SYMBOLIC)
 endforeach()
+include_directories(SYSTEM ${oxlen_host_headers})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
-target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${oxlen_host_headers}/nlohmann)
 # The package's own file then only checks the version and keeps the target above.
 set(nlohmann_json_DIR /usr/share/cmake/nlohmann_json CACHE PATH "" FORCE)
-add_library(oxlen_stb INTERFACE IMPORTED GLOBAL)
-target_include_directories(oxlen_stb SYSTEM INTERFACE ${oxlen_host_headers}/stb)
 
 # Tests run under wine in a prefix of their own, each program as a user of its own (cmake/wine-run.sh). The
 # fixture creates the prefix once (serially, before any test) and keeps one wine server running until the last
