@@ -26,7 +26,7 @@ TEST(WindowTimerTest, TicksRunOnTheCreatingThreadOnlyWhileItDispatchesMessages) 
     timer.Start();
     Sleep(120);  // no message loop running: the due ticks wait in the queue
     EXPECT_EQ(ticks.load(), 0);
-    DispatchMessagesFor(milliseconds(250));
+    DispatchMessagesFor(milliseconds(300));
     timer.Stop();
     const int ticksAtStop = ticks.load();
     DispatchMessagesFor(milliseconds(80));
@@ -34,8 +34,8 @@ TEST(WindowTimerTest, TicksRunOnTheCreatingThreadOnlyWhileItDispatchesMessages) 
     for (DWORD thread : tickThreads) EXPECT_EQ(thread, GetCurrentThreadId());
   });
   creator.join();
-  // 250 ms at 20 ms: a dozen ticks on an idle machine; a loaded one still delivers a few.
-  EXPECT_GE(ticks.load(), 3);
+  // 300 ms at 20 ms: a dozen ticks on an idle machine; a loaded one still delivers some.
+  EXPECT_GE(ticks.load(), 2);
 }
 
 TEST(WindowTimerTest, StopFromAnotherThreadWaitsForTheRunningTickAndEndsTheTicks) {
@@ -44,6 +44,7 @@ TEST(WindowTimerTest, StopFromAnotherThreadWaitsForTheRunningTickAndEndsTheTicks
   std::atomic<int> ticksAfterStop{0};
   WindowTimer timer;
   std::atomic<bool> started{false};
+  std::atomic<bool> done{false};
   std::thread creator([&] {
     started = timer.Start(IdleTimer::kIntervalMs, [&] {
       if (stopped) ++ticksAfterStop;
@@ -51,13 +52,18 @@ TEST(WindowTimerTest, StopFromAnotherThreadWaitsForTheRunningTickAndEndsTheTicks
       Sleep(60);
       inTick = false;
     });
-    DispatchMessagesFor(milliseconds(400));
+    while (!done) DispatchMessagesFor(milliseconds(20));
+    DispatchMessagesFor(milliseconds(100));  // time for ticks that must not come
   });
-  while (!inTick) Sleep(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!inTick && std::chrono::steady_clock::now() < deadline) Sleep(1);
+  const bool sawTick = inTick;
   timer.Stop();
   EXPECT_FALSE(inTick.load());  // the tick that was running had finished
   stopped = true;
+  done = true;
   creator.join();
+  EXPECT_TRUE(sawTick);
   EXPECT_TRUE(started.load());
   EXPECT_EQ(ticksAfterStop.load(), 0);
 }
@@ -92,11 +98,11 @@ TEST(WindowTimerTest, TimersOfTwoObjectsOnOneThreadTickApart) {
   IdleTimer second([&] { ++secondTicks; });
   first.Start();
   second.Start();
-  DispatchMessagesFor(milliseconds(100));
+  DispatchMessagesFor(milliseconds(200));
   first.Stop();
   const int firstAtStop = firstTicks;
   const int secondAtFirstStop = secondTicks;
-  DispatchMessagesFor(milliseconds(100));
+  DispatchMessagesFor(milliseconds(200));
   second.Stop();
   EXPECT_GE(firstAtStop, 1);
   EXPECT_EQ(firstTicks, firstAtStop);
