@@ -9,8 +9,9 @@ set -euo pipefail
 action=$1
 export WINEPREFIX=$2
 export WINEDEBUG=-all
-# No Mono or Gecko: nothing here needs them, and their installers would ask for a download.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko: nothing here needs them, and their installers would ask for a download. No menu builder:
+# it would write menu entries into the real home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 ensure_prefix() {
   mkdir -p "$(dirname "$WINEPREFIX")"
