@@ -1,11 +1,15 @@
 #pragma once
 
-// Helpers for tests that run oxlen-render as a program: sound files in and out, and one run with its messages.
+// Helpers for tests that run oxlen-render as a program: sound files in and out, a folder of their own, and one
+// run with its messages.
 
+#include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,9 +37,11 @@ inline bool WriteWav(const std::string& path, const Planar& signal, int sampleRa
   return written == static_cast<sf_count_t>(signal[0].size());
 }
 
-// The samples of a sound file, one vector per channel; none when it cannot be read.
-inline Planar ReadWav(const std::string& path) {
-  SF_INFO info{};
+// The samples of a sound file, one vector per channel; none when it cannot be read. Its format, rate and size go
+// to info when one is given.
+inline Planar ReadWav(const std::string& path, SF_INFO* fileInfo = nullptr) {
+  SF_INFO ownInfo{};
+  SF_INFO& info = fileInfo != nullptr ? *fileInfo : ownInfo;
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (file == nullptr) return {};
   const auto channels = static_cast<std::size_t>(info.channels);
@@ -50,10 +56,10 @@ inline Planar ReadWav(const std::string& path) {
 }
 
 // Runs the program with the arguments (already quoted for the shell); returns its exit status and leaves what it
-// wrote on stderr in errors.
+// wrote on stderr in errors. What it writes on stdout goes to stdoutPath.
 inline int RunProgram(const std::string& program, const std::string& arguments, const std::string& errorsPath,
-                      std::string& errors) {
-  const std::string command = "'" + program + "' " + arguments + " >/dev/null 2>'" + errorsPath + "'";
+                      std::string& errors, const std::string& stdoutPath = "/dev/null") {
+  const std::string command = "'" + program + "' " + arguments + " >'" + stdoutPath + "' 2>'" + errorsPath + "'";
   const int raw = std::system(command.c_str());
   std::ifstream in(errorsPath);
   std::stringstream text;
@@ -61,5 +67,32 @@ inline int RunProgram(const std::string& program, const std::string& arguments, 
   errors = text.str();
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
+
+// A test with a fresh folder of its own (removed afterwards) and runs of oxlen-render whose messages are kept in
+// errors_.
+class RenderToolRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("oxlen-" + std::string(info->test_suite_name()) + "-" + std::to_string(::getpid()) + "-" + info->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  // Two files of the folder, quoted, as the tool's first arguments.
+  std::string Files(const std::string& in, const std::string& out) const {
+    return "'" + Path(in) + "' '" + Path(out) + "'";
+  }
+  // The exit status.
+  int Run(const std::string& arguments, const std::string& stdoutPath = "/dev/null") {
+    return RunProgram(OXLEN_RENDER_PATH, arguments, Path("stderr.txt"), errors_, stdoutPath);
+  }
+
+  std::filesystem::path folder_;
+  std::string errors_;
+};
 
 }  // namespace testsupport

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/Oxlen.h"
+#include "tests/support/DirectRender.h"
 #include "tools/hosts/AaxHost.h"
 
 namespace {
@@ -31,31 +30,6 @@ std::vector<std::vector<double>> TestSignal(int channels) {
   return signal;
 }
 
-// The object driven directly through the platform, as the built-in render does: sample rate, block size, one
-// reset, the host changes, then the blocks. One channel is the mono configuration; a third channel feeds
-// "SideChain L".
-std::vector<std::vector<double>> RenderDirectly(const std::vector<std::vector<double>>& input,
-                                                const std::vector<std::pair<int, double>>& normalized) {
-  std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance(platform::InstanceInfo{}));
-  const int mains = input.size() == 1 ? 1 : 2;
-  plugin->SetConnectedChannels(platform::Input, static_cast<int>(input.size()));
-  plugin->SetConnectedChannels(platform::Output, mains);
-  plugin->SetSampleRate(kRate);
-  plugin->SetBlockSize(kBlock);
-  plugin->ResetEngine();
-  for (const auto& [index, value] : normalized) plugin->SetParameterNormalizedFromHost(index, value);
-  std::vector<std::vector<double>> output(static_cast<std::size_t>(mains), std::vector<double>(kFrames));
-  for (int done = 0; done < kFrames; done += kBlock) {
-    const int count = std::min(kBlock, kFrames - done);
-    std::vector<const double*> in;
-    std::vector<double*> out;
-    for (const auto& channel : input) in.push_back(channel.data() + done);
-    for (auto& channel : output) out.push_back(channel.data() + done);
-    plugin->ProcessBuffers(in.data(), static_cast<int>(in.size()), out.data(), mains, count);
-  }
-  return output;
-}
-
 // The module's samples are the object's, rounded once to the host's float.
 TEST(AaxEquivalenceTest, TheModuleRendersTheSameSamplesAsTheObjectItself) {
   const std::vector<std::vector<std::pair<int, double>>> settings = {
@@ -75,7 +49,7 @@ TEST(AaxEquivalenceTest, TheModuleRendersTheSameSamplesAsTheObjectItself) {
       std::vector<std::vector<double>> viaModule;
       std::string error;
       ASSERT_TRUE(hosts::RenderAax(OXLEN_AAX_MODULE_PATH, aax, input, viaModule, error)) << error;
-      const auto direct = RenderDirectly(input, normalized);
+      const auto direct = testsupport::RenderDirectly(input, kRate, kBlock, normalized);
       ASSERT_EQ(viaModule.size(), direct.size());
       for (std::size_t c = 0; c < direct.size(); ++c) {
         ASSERT_EQ(viaModule[c].size(), direct[c].size());

@@ -1,7 +1,6 @@
 // oxlen-render --plugin with our AAX module, run as a program: against the built-in road, and the refusals.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,27 +27,7 @@ Planar TestSignal(int channels, int frames) {
   return signal;
 }
 
-class AaxRenderToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() / ("oxlen-aax-render-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-  std::string Files(const std::string& in, const std::string& out) const {
-    return "'" + Path(in) + "' '" + Path(out) + "'";
-  }
-  int Run(const std::string& arguments) {
-    return testsupport::RunProgram(OXLEN_RENDER_PATH, arguments, Path("stderr.txt"), errors_);
-  }
-
-  fs::path folder_;
-  std::string errors_;
-};
+using AaxRenderToolTest = testsupport::RenderToolRunTest;
 
 // Float files in and out: the module's float samples are the built-in double samples rounded once, which is
 // what the built-in road writes into a float file.

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/Oxlen.h"
+#include "tests/support/DirectRender.h"
 #include "tools/hosts/Vst2Host.h"
 
 namespace {
@@ -26,27 +25,6 @@ std::vector<std::vector<double>> TestSignal() {
   return channels;
 }
 
-// The same object driven directly through the platform, as the built-in render does: sample rate, block size, one
-// reset, the host changes, then the blocks; inputs beyond the two channels unconnected.
-std::vector<std::vector<double>> RenderDirectly(const std::vector<std::vector<double>>& input,
-                                                const std::vector<std::pair<int, float>>& normalized) {
-  std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance(platform::InstanceInfo{}));
-  plugin->SetConnectedChannels(platform::Input, 2);
-  plugin->SetConnectedChannels(platform::Output, 2);
-  plugin->SetSampleRate(kRate);
-  plugin->SetBlockSize(kBlock);
-  plugin->ResetEngine();
-  for (const auto& [index, value] : normalized) plugin->SetParameterNormalizedFromHost(index, static_cast<double>(value));
-  std::vector<std::vector<double>> output(2, std::vector<double>(kFrames));
-  for (int done = 0; done < kFrames; done += kBlock) {
-    const int count = std::min(kBlock, kFrames - done);
-    const double* in[2] = {input[0].data() + done, input[1].data() + done};
-    double* out[2] = {output[0].data() + done, output[1].data() + done};
-    plugin->ProcessBuffers(in, 2, out, 2, count);
-  }
-  return output;
-}
-
 // The deliverable's 64-bit road gives the samples of the direct road, bit for bit.
 TEST(Vst2RenderTest, TheModuleRendersTheSameSamplesAsTheObjectItself) {
   const std::vector<std::vector<std::pair<int, float>>> settings = {
@@ -63,7 +41,7 @@ TEST(Vst2RenderTest, TheModuleRendersTheSameSamplesAsTheObjectItself) {
     std::vector<std::vector<double>> viaModule;
     std::string error;
     ASSERT_TRUE(hosts::RenderVst2(OXLEN_VST2_PATH, vst2, input, viaModule, error)) << error;
-    const auto direct = RenderDirectly(input, normalized);
+    const auto direct = testsupport::RenderDirectly(input, kRate, kBlock, normalized);
     ASSERT_EQ(viaModule.size(), 2u);
     for (std::size_t c = 0; c < 2; ++c) {
       ASSERT_EQ(viaModule[c].size(), direct[c].size());

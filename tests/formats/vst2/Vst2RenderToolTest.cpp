@@ -2,10 +2,8 @@
 // module, programs, and the refusals.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -36,25 +34,7 @@ double Peak(const std::vector<double>& channel, std::size_t from, std::size_t to
   return peak;
 }
 
-class Vst2RenderToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() / ("oxlen-vst2-render-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-  std::string Files(const std::string& out) const { return "'" + Path("in.wav") + "' '" + Path(out) + "'"; }
-  int Run(const std::string& arguments) {
-    return testsupport::RunProgram(OXLEN_RENDER_PATH, arguments, Path("stderr.txt"), errors_);
-  }
-
-  fs::path folder_;
-  std::string errors_;
-};
+using Vst2RenderToolTest = testsupport::RenderToolRunTest;
 
 TEST_F(Vst2RenderToolTest, OurModuleRendersTheBuiltInSamplesBitForBit) {
   // Threshold, attack, unlinked right threshold, oversampling, and an automatic release synced to 1/4 so the
@@ -65,8 +45,8 @@ TEST_F(Vst2RenderToolTest, OurModuleRendersTheBuiltInSamplesBitForBit) {
   for (int channels : {1, 2, 4}) {
     SCOPED_TRACE(channels);
     ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), TestSignal(channels, 9000), 44100));
-    ASSERT_EQ(Run(Files("builtin.wav") + " --float64 --block 256 " + values), 0) << errors_;
-    ASSERT_EQ(Run(Files("plugin.wav") + " --float64 --block 256 " + values + " --plugin '" + OXLEN_VST2_PATH + "'"),
+    ASSERT_EQ(Run(Files("in.wav", "builtin.wav") + " --float64 --block 256 " + values), 0) << errors_;
+    ASSERT_EQ(Run(Files("in.wav", "plugin.wav") + " --float64 --block 256 " + values + " --plugin '" + OXLEN_VST2_PATH + "'"),
               0)
         << errors_;
     const Planar builtIn = testsupport::ReadWav(Path("builtin.wav"));
@@ -79,8 +59,8 @@ TEST_F(Vst2RenderToolTest, OurModuleRendersTheBuiltInSamplesBitForBit) {
 
 TEST_F(Vst2RenderToolTest, APresetIsAProgramChange) {
   ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), TestSignal(2, 6000), 48000));
-  ASSERT_EQ(Run(Files("default.wav") + " --float64 --plugin '" + OXLEN_VST2_PATH + "'"), 0) << errors_;
-  ASSERT_EQ(Run(Files("program.wav") + " --float64 --preset 4 --plugin '" + OXLEN_VST2_PATH + "'"), 0) << errors_;
+  ASSERT_EQ(Run(Files("in.wav", "default.wav") + " --float64 --plugin '" + OXLEN_VST2_PATH + "'"), 0) << errors_;
+  ASSERT_EQ(Run(Files("in.wav", "program.wav") + " --float64 --preset 4 --plugin '" + OXLEN_VST2_PATH + "'"), 0) << errors_;
   // "Mixbus - Sweet Tickle Tq": threshold 36 dB down, wet gain +6.87 dB; the defaults leave the sine as it is.
   const Planar input = testsupport::ReadWav(Path("in.wav"));
   const Planar byDefault = testsupport::ReadWav(Path("default.wav"));
@@ -96,7 +76,7 @@ TEST_F(Vst2RenderToolTest, RendersAThirdPartyModule) {
   ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   Planar stereo = TestSignal(2, 24000);
   ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), stereo, 48000));
-  ASSERT_EQ(Run(Files("out.wav") + " --float64 --plugin " + kThirdPartyCompressor), 0) << errors_;
+  ASSERT_EQ(Run(Files("in.wav", "out.wav") + " --float64 --plugin " + kThirdPartyCompressor), 0) << errors_;
   const Planar output = testsupport::ReadWav(Path("out.wav"));
   ASSERT_EQ(output.size(), 2u);
   ASSERT_EQ(output[0].size(), stereo[0].size());
@@ -107,7 +87,7 @@ TEST_F(Vst2RenderToolTest, RendersAThirdPartyModule) {
   EXPECT_LT(loudOut, loudIn * 0.75);
   EXPECT_GT(loudOut, loudIn * 0.4);
   // Its first parameter is its bypass, set through --set-normalized: the signal passes.
-  ASSERT_EQ(Run(Files("bypassed.wav") + " --float64 --set-normalized 0=1 --plugin " + kThirdPartyCompressor), 0)
+  ASSERT_EQ(Run(Files("in.wav", "bypassed.wav") + " --float64 --set-normalized 0=1 --plugin " + kThirdPartyCompressor), 0)
       << errors_;
   const Planar bypassed = testsupport::ReadWav(Path("bypassed.wav"));
   EXPECT_NEAR(Peak(bypassed[0], 12000, 14500), Peak(stereo[0], 12000, 14500), 1e-4);
@@ -120,9 +100,9 @@ TEST_F(Vst2RenderToolTest, RefusalsLeaveNoOutput) {
     std::string arguments;
     const char* says;
   } cases[] = {
-      {Files("out.wav") + " --set 2=12" + module, "--set-normalized"},
-      {Files("out.wav") + " --meters '" + Path("m.csv") + "'" + module, "--meters"},
-      {Files("out.wav") + " --plugin /nonexistent/module.so", "module.so"},
+      {Files("in.wav", "out.wav") + " --set 2=12" + module, "--set-normalized"},
+      {Files("in.wav", "out.wav") + " --meters '" + Path("m.csv") + "'" + module, "--meters"},
+      {Files("in.wav", "out.wav") + " --plugin /nonexistent/module.so", "module.so"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

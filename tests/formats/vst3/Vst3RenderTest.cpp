@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/Oxlen.h"
 #include "platform/formats/vst3/Vst3Abi.h"
+#include "tests/support/DirectRender.h"
 #include "tools/hosts/Vst3Host.h"
 
 namespace {
@@ -32,32 +31,6 @@ std::vector<std::vector<double>> TestSignal(int channelCount) {
     }
   }
   return channels;
-}
-
-// The same object driven directly through the platform, as the built-in render does: sample rate, block size, one
-// reset, the host changes in order, then the blocks; the input channels given are connected, and as many outputs
-// as main inputs.
-std::vector<std::vector<double>> RenderDirectly(const std::vector<std::vector<double>>& input,
-                                                const std::vector<std::pair<int, double>>& normalized) {
-  const int inputs = static_cast<int>(input.size());
-  const int outputs = std::min(inputs, 2);
-  std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance(platform::InstanceInfo{}));
-  plugin->SetConnectedChannels(platform::Input, inputs);
-  plugin->SetConnectedChannels(platform::Output, outputs);
-  plugin->SetSampleRate(kRate);
-  plugin->SetBlockSize(kBlock);
-  plugin->ResetEngine();
-  for (const auto& [index, value] : normalized) plugin->SetParameterNormalizedFromHost(index, value);
-  std::vector<std::vector<double>> output(static_cast<std::size_t>(outputs), std::vector<double>(kFrames));
-  for (int done = 0; done < kFrames; done += kBlock) {
-    const int count = std::min(kBlock, kFrames - done);
-    const double* in[4] = {};
-    double* out[2] = {};
-    for (int c = 0; c < inputs; ++c) in[c] = input[static_cast<std::size_t>(c)].data() + done;
-    for (int c = 0; c < outputs; ++c) out[c] = output[static_cast<std::size_t>(c)].data() + done;
-    plugin->ProcessBuffers(in, inputs, out, outputs, count);
-  }
-  return output;
 }
 
 // The bundle's 64-bit road, with the values as parameter changes of its first process call, gives the samples of
@@ -87,7 +60,7 @@ TEST(Vst3RenderTest, TheBundleRendersTheSameSamplesAsTheObjectItself) {
     std::vector<std::vector<double>> viaBundle;
     std::string error;
     ASSERT_TRUE(hosts::RenderVst3(OXLEN_VST3_BUNDLE, vst3, input, viaBundle, error)) << error;
-    const auto direct = RenderDirectly(input, normalized);
+    const auto direct = testsupport::RenderDirectly(input, kRate, kBlock, normalized);
     ASSERT_EQ(viaBundle.size(), direct.size());
     const double someSamples = std::fabs(direct[0][1000]) + std::fabs(direct[0][1001]) + std::fabs(direct[0][1002]);
     EXPECT_GT(someSamples, 1e-3) << "a comparison of silence";

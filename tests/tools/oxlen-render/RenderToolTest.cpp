@@ -3,21 +3,18 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/Oxlen.h"
+#include "tests/support/RenderToolRun.h"
 
 namespace oxlen {
 namespace {
@@ -29,37 +26,18 @@ struct RunResult {
   std::string errors;
 };
 
-class RenderToolTest : public testing::Test {
+// The tool's exit status and messages as one value.
+class RenderToolTest : public testsupport::RenderToolRunTest {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() / ("oxlen-render-test-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
-  RunResult Run(const std::string& arguments, const std::string& stdoutFile = "/dev/null") const {
-    const std::string errors = Path("stderr.txt");
-    const std::string command =
-        std::string("'") + OXLEN_RENDER_PATH + "' " + arguments + " >'" + stdoutFile + "' 2>'" + errors + "'";
-    const int raw = std::system(command.c_str());
+  RunResult Run(const std::string& arguments, const std::string& stdoutFile = "/dev/null") {
     RunResult result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(errors);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.errors = text.str();
+    result.status = RenderToolRunTest::Run(arguments, stdoutFile);
+    result.errors = errors_;
     return result;
   }
-
-  fs::path folder_;
 };
 
-// Channels of frames, planar.
-using Planar = std::vector<std::vector<double>>;
+using testsupport::Planar;
 
 Planar TestSignal(int channels, int frames, double amplitude) {
   Planar signal(static_cast<std::size_t>(channels), std::vector<double>(static_cast<std::size_t>(frames)));
@@ -72,22 +50,6 @@ Planar TestSignal(int channels, int frames, double amplitude) {
   return signal;
 }
 
-void WriteWav(const std::string& path, const Planar& signal, int sampleRate, int subtype) {
-  SF_INFO info{};
-  info.samplerate = sampleRate;
-  info.channels = static_cast<int>(signal.size());
-  info.format = SF_FORMAT_WAV | subtype;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-  const std::size_t frames = signal[0].size();
-  std::vector<double> interleaved(frames * signal.size());
-  for (std::size_t i = 0; i < frames; ++i) {
-    for (std::size_t c = 0; c < signal.size(); ++c) interleaved[i * signal.size() + c] = signal[c][i];
-  }
-  sf_writef_double(file, interleaved.data(), static_cast<sf_count_t>(frames));
-  sf_close(file);
-}
-
 struct Wav {
   SF_INFO info{};
   Planar samples;
@@ -95,16 +57,7 @@ struct Wav {
 
 Wav ReadWav(const std::string& path) {
   Wav wav;
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
-  if (file == nullptr) return wav;
-  const auto channels = static_cast<std::size_t>(wav.info.channels);
-  std::vector<double> interleaved(static_cast<std::size_t>(wav.info.frames) * channels);
-  sf_readf_double(file, interleaved.data(), wav.info.frames);
-  sf_close(file);
-  wav.samples.assign(channels, std::vector<double>(static_cast<std::size_t>(wav.info.frames)));
-  for (std::size_t i = 0; i < static_cast<std::size_t>(wav.info.frames); ++i) {
-    for (std::size_t c = 0; c < channels; ++c) wav.samples[c][i] = interleaved[i * channels + c];
-  }
+  wav.samples = testsupport::ReadWav(path, &wav.info);
   return wav;
 }
 
@@ -157,7 +110,7 @@ Planar RenderDirectly(const Planar& input, int sampleRate, int block, const std:
 
 TEST_F(RenderToolTest, RendersWhatTheObjectDrivenDirectlyRenders) {
   const Planar input = TestSignal(4, 5000, 0.8);
-  WriteWav(Path("in.wav"), input, 44100, SF_FORMAT_DOUBLE);
+  ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), input, 44100, SF_FORMAT_DOUBLE));
   const std::vector<Setting> settings{{LThreshold, 24, false}, {LSidechainBlend, 40, false},
                                       {RRelease, 0.25, true},  {OverSampling, 2.6, false},
                                       {ChannelLink, 1, false}, {RThreshold, 12, false}};
@@ -204,7 +157,7 @@ TEST_F(RenderToolTest, RendersWhatTheObjectDrivenDirectlyRenders) {
 
 TEST_F(RenderToolTest, APresetIsRecalledBeforeTheSettings) {
   const Planar input = TestSignal(2, 3000, 0.8);
-  WriteWav(Path("in.wav"), input, 48000, SF_FORMAT_DOUBLE);
+  ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), input, 48000, SF_FORMAT_DOUBLE));
   // Slot 13 holds "L Threshold" 21.19 with linking on; the setting after it wins on both sides.
   const RunResult run = Run(Path("in.wav") + " " + Path("out.wav") + " --preset 13 --set 2=30");
   ASSERT_EQ(run.status, 0) << run.errors;
@@ -226,7 +179,7 @@ TEST_F(RenderToolTest, ChannelConfigurationsFollowTheFile) {
   };
   for (const Case c : {Case{1, 1}, Case{2, 2}, Case{3, 2}, Case{4, 2}}) {
     const Planar input = TestSignal(c.channels, 2000, 0.7);
-    WriteWav(Path("in.wav"), input, 48000, SF_FORMAT_FLOAT);
+    ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), input, 48000, SF_FORMAT_FLOAT));
     const std::vector<Setting> settings{{LThreshold, 30, false}, {LSidechainBlend, 100, false}};
     const RunResult run = Run(Path("in.wav") + " " + Path("out.wav") + " --set 2=30 --set 42=100");
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -246,7 +199,7 @@ TEST_F(RenderToolTest, ChannelConfigurationsFollowTheFile) {
 
 TEST_F(RenderToolTest, IntegerOutputIsClippedNeverWrapped) {
   Planar input = TestSignal(2, 4000, 0.9);
-  WriteWav(Path("in.wav"), input, 48000, SF_FORMAT_PCM_16);
+  ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), input, 48000, SF_FORMAT_PCM_16));
   const RunResult run = Run(Path("in.wav") + " " + Path("out.wav") + " --set 25=16");
   ASSERT_EQ(run.status, 0) << run.errors;
   const Wav out = ReadWav(Path("out.wav"));
@@ -280,8 +233,8 @@ TEST_F(RenderToolTest, ListsEveryParameter) {
 }
 
 TEST_F(RenderToolTest, BadInputIsRefusedWithOneLineAndNoOutputFile) {
-  WriteWav(Path("in.wav"), TestSignal(2, 1000, 0.5), 48000, SF_FORMAT_PCM_24);
-  WriteWav(Path("five.wav"), TestSignal(5, 1000, 0.5), 48000, SF_FORMAT_PCM_16);
+  ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), TestSignal(2, 1000, 0.5), 48000, SF_FORMAT_PCM_24));
+  ASSERT_TRUE(testsupport::WriteWav(Path("five.wav"), TestSignal(5, 1000, 0.5), 48000, SF_FORMAT_PCM_16));
   std::ofstream(Path("text.wav")) << "not a sound file";
   const std::string in = Path("in.wav");
   const std::string out = Path("out.wav");
