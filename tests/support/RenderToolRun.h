@@ -90,6 +90,21 @@ class RenderToolRunTest : public ::testing::Test {
   int Run(const std::string& arguments, const std::string& stdoutPath = "/dev/null") {
     return RunProgram(OXLEN_RENDER_PATH, arguments, Path("stderr.txt"), errors_, stdoutPath);
   }
+  // in.wav rendered by the built-in road (builtin.wav) and through the plug-in module (plugin.wav), with the same
+  // options.
+  void RenderBothRoads(const std::string& options, const std::string& plugin, Planar& builtIn, Planar& viaPlugin) {
+    ASSERT_EQ(Run(Files("in.wav", "builtin.wav") + " " + options), 0) << errors_;
+    ASSERT_EQ(Run(Files("in.wav", "plugin.wav") + " " + options + " --plugin '" + plugin + "'"), 0) << errors_;
+    builtIn = ReadWav(Path("builtin.wav"));
+    viaPlugin = ReadWav(Path("plugin.wav"));
+  }
+  // A refused run: exit status 2, a message that says what, and no out.wav.
+  void ExpectRefusal(const std::string& arguments, const std::string& says) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(Run(arguments), 2);
+    EXPECT_NE(errors_.find(says), std::string::npos) << errors_;
+    EXPECT_FALSE(std::filesystem::exists(Path("out.wav")));
+  }
 
   std::filesystem::path folder_;
   std::string errors_;

@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "tests/support/RenderToolRun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::Planar;
 
 // Loud and quiet stretches, a different tone per channel, every sample a float.
@@ -35,15 +33,12 @@ TEST_F(AaxRenderToolTest, OurModuleRendersTheBuiltInSamplesBitForBit) {
   const std::string values = "--block 256 --tempo 93 --set-normalized 2=0.6 --set-normalized 4=0.05 "
                              "--set-normalized 23=0 --set-normalized 10=0.3 --set-normalized 20=0.5 "
                              "--set-normalized 40=0.6667";
-  const std::string module = std::string(" --plugin '") + OXLEN_AAX_MODULE_PATH + "'";
   for (int channels : {1, 2, 3}) {
     SCOPED_TRACE(channels);
     const Planar input = TestSignal(channels, 9000);
     ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), input, 44100, SF_FORMAT_FLOAT));
-    ASSERT_EQ(Run(Files("in.wav", "builtin.wav") + " " + values), 0) << errors_;
-    ASSERT_EQ(Run(Files("in.wav", "plugin.wav") + " " + values + module), 0) << errors_;
-    const Planar builtIn = testsupport::ReadWav(Path("builtin.wav"));
-    const Planar viaPlugin = testsupport::ReadWav(Path("plugin.wav"));
+    Planar builtIn, viaPlugin;
+    ASSERT_NO_FATAL_FAILURE(RenderBothRoads(values, OXLEN_AAX_MODULE_PATH, builtIn, viaPlugin));
     ASSERT_EQ(builtIn.size(), static_cast<std::size_t>(std::min(channels, 2)));
     EXPECT_NE(builtIn[0], input[0]) << "the samples went through unchanged";
     EXPECT_EQ(viaPlugin, builtIn);
@@ -62,12 +57,7 @@ TEST_F(AaxRenderToolTest, RefusalsLeaveNoOutput) {
       {Files("in.wav", "out.wav") + " --set-normalized 45=0.5" + module, "45"},
       {Files("in4.wav", "out.wav") + module, "key channel"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    EXPECT_EQ(Run(c.arguments), 2);
-    EXPECT_NE(errors_.find(c.says), std::string::npos) << errors_;
-    EXPECT_FALSE(fs::exists(Path("out.wav")));
-  }
+  for (const auto& c : cases) ExpectRefusal(c.arguments, c.says);
 }
 
 }  // namespace

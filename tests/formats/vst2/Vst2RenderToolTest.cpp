@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "tests/support/RenderToolRun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::Planar;
 
 constexpr const char* kThirdPartyCompressor = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
@@ -45,12 +43,8 @@ TEST_F(Vst2RenderToolTest, OurModuleRendersTheBuiltInSamplesBitForBit) {
   for (int channels : {1, 2, 4}) {
     SCOPED_TRACE(channels);
     ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), TestSignal(channels, 9000), 44100));
-    ASSERT_EQ(Run(Files("in.wav", "builtin.wav") + " --float64 --block 256 " + values), 0) << errors_;
-    ASSERT_EQ(Run(Files("in.wav", "plugin.wav") + " --float64 --block 256 " + values + " --plugin '" + OXLEN_VST2_PATH + "'"),
-              0)
-        << errors_;
-    const Planar builtIn = testsupport::ReadWav(Path("builtin.wav"));
-    const Planar viaPlugin = testsupport::ReadWav(Path("plugin.wav"));
+    Planar builtIn, viaPlugin;
+    ASSERT_NO_FATAL_FAILURE(RenderBothRoads("--float64 --block 256 " + values, OXLEN_VST2_PATH, builtIn, viaPlugin));
     ASSERT_EQ(builtIn.size(), static_cast<std::size_t>(std::min(channels, 2)));
     EXPECT_GT(Peak(builtIn[0], 1000, 2500), 1e-3) << "a comparison of silence";
     EXPECT_EQ(viaPlugin, builtIn);
@@ -104,12 +98,7 @@ TEST_F(Vst2RenderToolTest, RefusalsLeaveNoOutput) {
       {Files("in.wav", "out.wav") + " --meters '" + Path("m.csv") + "'" + module, "--meters"},
       {Files("in.wav", "out.wav") + " --plugin /nonexistent/module.so", "module.so"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    EXPECT_EQ(Run(c.arguments), 2);
-    EXPECT_NE(errors_.find(c.says), std::string::npos) << errors_;
-    EXPECT_FALSE(fs::exists(Path("out.wav")));
-  }
+  for (const auto& c : cases) ExpectRefusal(c.arguments, c.says);
 }
 
 }  // namespace

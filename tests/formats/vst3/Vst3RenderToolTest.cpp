@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::Planar;
 
 constexpr const char* kThirdPartyCompressor = "/usr/lib/vst3/ZamComp.vst3";
@@ -39,15 +37,9 @@ TEST_F(Vst3RenderToolTest, OurBundleRendersTheBuiltInSamplesBitForBit) {
   for (int channels : {1, 2, 4}) {
     SCOPED_TRACE(channels);
     ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), TestSignal(channels, 9000), 44100));
-    ASSERT_EQ(Run(Files("in.wav", "builtin.wav") + " --float64 --block 256 --tempo 93 " + values),
-              0)
-        << errors_;
-    ASSERT_EQ(Run(Files("in.wav", "plugin.wav") + " --float64 --block 256 --tempo 93 " +
-                  values + " --plugin '" + OXLEN_VST3_BUNDLE + "'"),
-              0)
-        << errors_;
-    const Planar builtIn = testsupport::ReadWav(Path("builtin.wav"));
-    const Planar viaPlugin = testsupport::ReadWav(Path("plugin.wav"));
+    Planar builtIn, viaPlugin;
+    ASSERT_NO_FATAL_FAILURE(
+        RenderBothRoads("--float64 --block 256 --tempo 93 " + values, OXLEN_VST3_BUNDLE, builtIn, viaPlugin));
     ASSERT_EQ(builtIn.size(), static_cast<std::size_t>(std::min(channels, 2)));
     EXPECT_GT(std::fabs(builtIn[0][2000]) + std::fabs(builtIn[0][2001]), 1e-3) << "a comparison of silence";
     EXPECT_EQ(viaPlugin, builtIn);
@@ -91,12 +83,7 @@ TEST_F(Vst3RenderToolTest, RefusalsLeaveNoOutput) {
       {files + " --set 2=12" + bundle, "--set-normalized"},
       {files + " --plugin /usr/lib/x86_64-linux-gnu/libm.so.6", "libm"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    EXPECT_EQ(Run(c.arguments), 2);
-    EXPECT_NE(errors_.find(c.says), std::string::npos) << errors_;
-    EXPECT_FALSE(fs::exists(Path("out.wav")));
-  }
+  for (const auto& c : cases) ExpectRefusal(c.arguments, c.says);
 }
 
 }  // namespace
