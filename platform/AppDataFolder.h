@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,5 +16,11 @@ std::optional<std::string> LocalAppDataFolder();
 // page; elsewhere a backslash separates folders as it does on Windows, so that one path text names the same
 // place on every system.
 std::filesystem::path FileSystemPath(const std::string& pathText);
+
+// The whole content of a regular file (a link to one is followed) of at most maxBytes, or nothing: for a
+// folder, pipe, device or anything else that is not a regular file, for a larger file, and when opening or
+// reading fails. Never waits on a pipe or a device, and reads at most maxBytes + 1 bytes, so a file that grows
+// meanwhile cannot get past the limit either.
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes);
 
 }  // namespace platform

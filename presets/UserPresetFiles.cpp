@@ -1,12 +1,12 @@
 #include "presets/UserPresetFiles.h"
 
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "core/Oxlen.h"
 #include "platform/AppDataFolder.h"
@@ -63,17 +63,13 @@ std::string ExpandAppDataPath(const std::string& path) {
 
 std::string ReadTextFile(const std::string& path) {
   try {
+    // Every instance creation reads slot 0: whatever stands there, a pipe, a device or a huge file, must
+    // cost no more than a preset does.
     const std::filesystem::path file = platform::FileSystemPath(ExpandAppDataPath(path));
-    if (file.empty() || !FileIsThere(file)) return std::string(MissingFileText);
-    std::ifstream in(file, std::ios::in | std::ios::binary);
-    if (!in.is_open() || !in.good()) return std::string(MissingFileText);
-    std::string text;
-    std::array<char, 4096> chunk;
-    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
-      text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad() || text.empty()) return std::string(MissingFileText);
-    return text;
+    if (file.empty()) return std::string(MissingFileText);
+    std::optional<std::string> text = platform::ReadRegularFile(file, MaxUserPresetFileBytes);
+    if (!text || text->empty()) return std::string(MissingFileText);
+    return std::move(*text);
   } catch (...) {
     return std::string(MissingFileText);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ inline constexpr std::string_view UserPresetFolder = "%localappdata%\\Tellmarsh\
 // What ReadTextFile returns for a missing, unreadable or empty file; a slot whose file reads as exactly this
 // holds no user preset.
 inline constexpr std::string_view MissingFileText = "nada";
+
+// The largest slot file that is read. A saved preset is about 1 KB with a name of ordinary length, and a
+// hand-edited or pretty-printed one a few KB; a larger file is none of ours, and the limit keeps what each
+// instance creation reads and parses small.
+inline constexpr std::size_t MaxUserPresetFileBytes = 256 * 1024;
 
 // The file of a preset slot: UserPresetFolder, the slot in decimal, " User Preset.json". Only slots 0 to 39 have
 // a file; any other number gives an empty path, which every file operation treats as a file that is not there.

@@ -1,13 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/Oxlen.h"
 #include "platform/graphics/IGraphics.h"
+#include "presets/UserPresetFiles.h"
 #include "tests/support/PrivateDataHome.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace oxlen {
 namespace {
@@ -20,10 +31,11 @@ class StartupPresetTest : public ::testing::Test {
   void SetUp() override { fs::remove_all(PrivateDataHome() / "Tellmarsh"); }
   void TearDown() override { fs::remove_all(PrivateDataHome() / "Tellmarsh"); }
 
+  static fs::path SlotZeroFile() { return PrivateDataHome() / "Tellmarsh" / "Oxlen Presets" / "0 User Preset.json"; }
+
   static void PutSlotZeroFile(const std::string& text) {
-    const fs::path folder = PrivateDataHome() / "Tellmarsh" / "Oxlen Presets";
-    fs::create_directories(folder);
-    std::ofstream(folder / "0 User Preset.json", std::ios::binary | std::ios::trunc) << text;
+    fs::create_directories(SlotZeroFile().parent_path());
+    std::ofstream(SlotZeroFile(), std::ios::binary | std::ios::trunc) << text;
   }
 
   static void ExpectAllDefaults(Oxlen& plugin) {
@@ -91,6 +103,52 @@ TEST_F(StartupPresetTest, FilesWithoutAUsablePresetLeaveTheDefaults) {
     ASSERT_NE(plugin, nullptr);
     ExpectAllDefaults(*plugin);
     EXPECT_EQ(plugin->startupPresetGuard, 0);
+  }
+}
+
+// Creates an instance on a thread of its own. The bound guards against a hang and measures nothing: when it
+// passes, a writer opens and closes a pipe in slot 0's place, which ends a read blocked on it.
+std::unique_ptr<Oxlen> CreateUnlessItHangs(const fs::path& slotZeroFile) {
+  std::packaged_task<Oxlen*()> create([] { return CreatePluginInstance(platform::InstanceInfo{}); });
+  std::future<Oxlen*> created = create.get_future();
+  std::thread creator(std::move(create));
+  const bool returned = created.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+#ifndef _WIN32
+  if (!returned) {
+    const int writer = open(slotZeroFile.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+  }
+#else
+  (void)slotZeroFile;
+#endif
+  creator.join();
+  EXPECT_TRUE(returned) << "creating the instance waited on slot 0's file";
+  return std::unique_ptr<Oxlen>(created.get());
+}
+
+// Whatever stands in slot 0's place, creating an instance returns with the defaults unless it is a regular
+// file of a preset's size.
+TEST_F(StartupPresetTest, OnlyARegularFileWithinTheSizeLimitIsApplied) {
+  const std::string padded = R"({"Params":{"31":42}})" + std::string(MaxUserPresetFileBytes, ' ');
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& file) { fs::create_directories(file); }},
+      {"a preset padded past the size limit", [&](const fs::path&) { PutSlotZeroFile(padded); }},
+#ifndef _WIN32
+      {"a pipe", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(PrivateDataHome() / "Tellmarsh");
+    fs::create_directories(SlotZeroFile().parent_path());
+    c.make(SlotZeroFile());
+    const std::unique_ptr<Oxlen> plugin = CreateUnlessItHangs(SlotZeroFile());
+    ASSERT_NE(plugin, nullptr);
+    ExpectAllDefaults(*plugin);
   }
 }
 

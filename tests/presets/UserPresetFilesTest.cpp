@@ -7,6 +7,10 @@
 #include <sstream>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include "core/Oxlen.h"
 #include "presets/UserPresetFile.h"
 #include "tests/support/PrivateDataHome.h"
@@ -126,6 +130,46 @@ TEST_F(UserPresetFilesTest, ReadGivesTheBytesOrNada) {
   fs::create_directories(PresetFolder() / "4 User Preset.json");
   EXPECT_EQ(ReadTextFile(UserPresetPath(4)), "nada") << "a folder in the file's place";
 }
+
+TEST_F(UserPresetFilesTest, AFileOverTheSizeLimitIsNotRead) {
+  // A valid preset padded with white space (which JSON allows) to exactly the limit, then one byte more.
+  const std::string preset = R"({"Params":{"31":42},"PresetName":"Padded"})";
+  const std::string atLimit = preset + std::string(MaxUserPresetFileBytes - preset.size(), ' ');
+  PutFileBytes(PresetFolder() / "1 User Preset.json", atLimit);
+  const std::string read = ReadTextFile(UserPresetPath(1));
+  EXPECT_EQ(read.size(), MaxUserPresetFileBytes);
+  EXPECT_TRUE(read == atLimit);
+  EXPECT_EQ(UserPresetFile::ReadSlot(1).PresetName(), "Padded");
+
+  PutFileBytes(PresetFolder() / "1 User Preset.json", atLimit + " ");
+  EXPECT_EQ(ReadTextFile(UserPresetPath(1)), "nada");
+  EXPECT_FALSE(UserPresetFile::ReadSlot(1).HoldsPreset());
+}
+
+#ifndef _WIN32
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(UserPresetFilesTest, ALinkIsFollowedToARegularFileOnly) {
+  fs::create_directories(PresetFolder());
+  PutFileBytes(PrivateDataHome() / "elsewhere.json", R"({"PresetName":"Linked"})");
+  fs::create_symlink(PrivateDataHome() / "elsewhere.json", PresetFolder() / "1 User Preset.json");
+  EXPECT_EQ(UserPresetFile::ReadSlot(1).PresetName(), "Linked");
+
+  fs::create_symlink(PresetFolder() / "gone.json", PresetFolder() / "2 User Preset.json");
+  EXPECT_EQ(ReadTextFile(UserPresetPath(2)), "nada") << "a dangling link";
+
+  // An endless device: reading it would fill memory until allocation fails.
+  fs::create_symlink("/dev/zero", PresetFolder() / "3 User Preset.json");
+  const long peakBefore = PeakResidentKiB();
+  EXPECT_EQ(ReadTextFile(UserPresetPath(3)), "nada");
+  EXPECT_LT(PeakResidentKiB() - peakBefore, 64 * 1024) << "KiB taken while looking at the device";
+  fs::remove(PrivateDataHome() / "elsewhere.json");
+}
+#endif
 
 TEST_F(UserPresetFilesTest, DeleteRemovesOnlyAFileThatIsThere) {
   EXPECT_FALSE(DeleteFileIfExists(UserPresetPath(9))) << "no folder";
