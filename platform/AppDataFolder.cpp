@@ -88,6 +88,8 @@ std::filesystem::path FileSystemPath(const std::string& pathText) {
   return std::filesystem::path(wide);
 }
 
+std::string NativeSeparators(std::string_view ourPathText) { return std::string(ourPathText); }
+
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes) {
   if (!IsRegularFileWithin(file, maxBytes)) return std::nullopt;
   const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -124,10 +126,12 @@ std::optional<std::string> LocalAppDataFolder() {
   return std::string(home) + "/.local/share";
 }
 
-std::filesystem::path FileSystemPath(const std::string& pathText) {
-  std::string text = pathText;
+std::filesystem::path FileSystemPath(const std::string& pathText) { return std::filesystem::path(pathText); }
+
+std::string NativeSeparators(std::string_view ourPathText) {
+  std::string text(ourPathText);
   std::replace(text.begin(), text.end(), '\\', '/');
-  return std::filesystem::path(text);
+  return text;
 }
 
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -13,9 +14,13 @@ namespace platform {
 std::optional<std::string> LocalAppDataFolder();
 
 // The file-system path that a path text names. On Windows path texts are in the calling thread's ANSI code
-// page; elsewhere a backslash separates folders as it does on Windows, so that one path text names the same
-// place on every system.
+// page; elsewhere they are taken byte for byte, a backslash being an ordinary character of a name.
 std::filesystem::path FileSystemPath(const std::string& pathText);
+
+// A path text of our own, whose folders are separated by backslashes as on Windows, with the separator of
+// this system: unchanged on Windows, '/' elsewhere. Never for text that names the user's folders, where a
+// backslash outside Windows is part of a name.
+std::string NativeSeparators(std::string_view ourPathText);
 
 // The whole content of a regular file (a link to one is followed) of at most maxBytes, or nothing: for a
 // folder, pipe, device or anything else that is not a regular file, for a larger file, and when opening or

@@ -26,14 +26,16 @@ ExpandedPathCache& expandedPathCache() {
   return cache;
 }
 
+// The text around the token is ours and gets the system's separators; the folder is the user's and is taken
+// as it is (outside Windows a backslash in it is part of a name). A path without the token is left alone: it
+// may be one expanded before, whose folder must keep its backslashes.
 std::string ExpandUncached(const std::string& path) {
   const std::size_t token = path.find(LocalAppDataToken);
   if (token == std::string::npos) return path;
   const std::optional<std::string> folder = platform::LocalAppDataFolder();
-  if (!folder) return path;
-  std::string expanded = path;
-  expanded.replace(token, LocalAppDataToken.size(), *folder);
-  return expanded;
+  const std::string_view text = path;
+  return platform::NativeSeparators(text.substr(0, token)) + (folder ? *folder : std::string(LocalAppDataToken)) +
+         platform::NativeSeparators(text.substr(token + LocalAppDataToken.size()));
 }
 
 // Absent, or a query that failed: either way there is no file to use.

@@ -25,8 +25,9 @@ inline constexpr std::size_t MaxUserPresetFileBytes = 256 * 1024;
 std::string UserPresetPath(int slot);
 
 // The path with its first LocalAppDataToken replaced by the user's local application-data folder; unchanged
-// when it holds no token or the folder cannot be found. Each distinct path is expanded once per process and
-// remembered; safe to call from several threads.
+// when it holds no token, and keeping the token when the folder cannot be found. Outside Windows the
+// backslashes of the path's own text become '/' while the folder is taken as it is. Each distinct path is
+// expanded once per process and remembered; safe to call from several threads.
 std::string ExpandAppDataPath(const std::string& path);
 
 // The file operations take a path with or without the token, never throw, and report nothing. Files are read

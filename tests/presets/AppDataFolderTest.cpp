@@ -54,10 +54,18 @@ TEST(LocalAppDataFolderTest, DataHomeThenHomeFolder) {
   }
 }
 
-TEST(FileSystemPathTest, BackslashesSeparateFolders) {
-  EXPECT_EQ(FileSystemPath("/data/me\\Tellmarsh\\Oxlen Presets\\5 User Preset.json"),
-            std::filesystem::path("/data/me/Tellmarsh/Oxlen Presets/5 User Preset.json"));
+TEST(FileSystemPathTest, ABackslashIsPartOfAName) {
+  EXPECT_EQ(FileSystemPath("/data/back\\slash/Tellmarsh/5 User Preset.json"),
+            std::filesystem::path("/data/back\\slash") / "Tellmarsh" / "5 User Preset.json");
+  EXPECT_EQ(FileSystemPath("/data/back\\slash").filename(), std::filesystem::path("back\\slash"));
   EXPECT_EQ(FileSystemPath(""), std::filesystem::path());
+}
+
+TEST(NativeSeparatorsTest, OurBackslashesSeparateFolders) {
+  EXPECT_EQ(NativeSeparators("\\Tellmarsh\\Oxlen Presets\\5 User Preset.json"),
+            "/Tellmarsh/Oxlen Presets/5 User Preset.json");
+  EXPECT_EQ(NativeSeparators("no separator"), "no separator");
+  EXPECT_EQ(NativeSeparators(""), "");
 }
 
 }  // namespace

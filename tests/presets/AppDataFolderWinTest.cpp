@@ -35,5 +35,10 @@ TEST(FileSystemPathTest, NamesTheSameFileAsThePathText) {
   EXPECT_EQ(FileSystemPath(""), std::filesystem::path());
 }
 
+TEST(NativeSeparatorsTest, BackslashesAreWindowsOwnSeparators) {
+  EXPECT_EQ(NativeSeparators("\\Tellmarsh\\Oxlen Presets\\5 User Preset.json"),
+            "\\Tellmarsh\\Oxlen Presets\\5 User Preset.json");
+}
+
 }  // namespace
 }  // namespace platform

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #ifndef _WIN32
+#include <stdlib.h>
 #include <sys/resource.h>
 #endif
 
@@ -58,9 +62,15 @@ TEST(ExpandAppDataPathTest, ReplacesTheFirstTokenOnly) {
     std::string path;
     std::string expanded;
   };
+#ifdef _WIN32
+  const std::string separator = "\\";
+#else
+  const std::string separator = "/";  // our own backslashes only; the folder is taken as it is
+#endif
   const Case cases[] = {
       {"no token\\here.json", "no token\\here.json"},
-      {"%localappdata%\\a.json", home + "\\a.json"},
+      {"%localappdata%\\a.json", home + separator + "a.json"},
+      {"%localappdata%\\b\\c\\", home + separator + "b" + separator + "c" + separator},
       {"x%localappdata%y%localappdata%", "x" + home + "y%localappdata%"},
       {"%LOCALAPPDATA%\\a.json", "%LOCALAPPDATA%\\a.json"},
       {"%localappdata", "%localappdata"},
@@ -168,6 +178,33 @@ TEST_F(UserPresetFilesTest, ALinkIsFollowedToARegularFileOnly) {
   EXPECT_EQ(ReadTextFile(UserPresetPath(3)), "nada");
   EXPECT_LT(PeakResidentKiB() - peakBefore, 64 * 1024) << "KiB taken while looking at the device";
   fs::remove(PrivateDataHome() / "elsewhere.json");
+}
+#endif
+
+#ifndef _WIN32
+// A backslash is an ordinary character of a folder name here: only our own part of a path separates folders
+// with it. A path's expansion is remembered for the life of the process, so a fresh one reads and saves.
+TEST(UserPresetFolderTest, BackslashInTheDataFolderIsPartOfItsName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path dataHome = PrivateDataHome() / "back\\slash";
+  const fs::path split = PrivateDataHome() / "back" / "slash";
+  PutFileBytes(dataHome / "Tellmarsh" / "Oxlen Presets" / "0 User Preset.json", R"({"PresetName":"In the folder"})");
+  PutFileBytes(split / "Tellmarsh" / "Oxlen Presets" / "0 User Preset.json", R"({"PresetName":"Split"})");
+  EXPECT_EXIT(
+      {
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        const UserPresetFile file = UserPresetFile::ReadSlot(0);
+        std::fprintf(stderr, "read: %s\n", file.HoldsPreset() ? file.PresetName().c_str() : "nothing");
+        WriteUserPresetFile(1, nlohmann::json::object(), "Saved");
+        const bool inFolder = fs::exists(dataHome / "Tellmarsh" / "Oxlen Presets" / "1 User Preset.json") &&
+                              !fs::exists(split / "Tellmarsh" / "Oxlen Presets" / "1 User Preset.json");
+        std::fprintf(stderr, "saved: %s\n", inFolder ? "in the folder" : "elsewhere");
+        // The environment that tidies the data folder does not run in this process.
+        std::error_code ignored;
+        fs::remove_all(PrivateDataHome(), ignored);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "read: In the folder\nsaved: in the folder\n");
 }
 #endif
 
