@@ -116,7 +116,7 @@ void Oxlen::SizeChannelState() {
   for (std::vector<double>& slot : comparisonSlots) slot.resize(ComparisonSlotSize, UnsetComparisonValue);
 }
 
-void Oxlen::OnParamChange(int paramIdx, platform::ParamChangeSource, int) {
+void Oxlen::OnParamChange(int paramIdx, platform::ParamChangeSource source, int) {
   const bool linked = static_cast<int>(ParamAt(LinkChannelControls)->Value()) == 1;
   const int newSlot = static_cast<int>(ParamAt(ComparisonSlot)->Value());
   if (paramIdx < 1 || paramIdx >= ParamCount) return;
@@ -140,7 +140,13 @@ void Oxlen::OnParamChange(int paramIdx, platform::ParamChangeSource, int) {
       ExclusiveModeStep(SidechainListen, Delta);
       break;
     case ComparisonSlot:
-      SwitchComparisonSlot(newSlot);
+      // A recall or restore brings the values of its own slot: they are made current as they are, not swapped
+      // for the stored entries of the slot it names.
+      if (source == platform::ParamChangeSource::Preset) {
+        AdoptComparisonSlot(newSlot);
+      } else {
+        SwitchComparisonSlot(newSlot);
+      }
       break;
     default:
       break;
@@ -159,7 +165,21 @@ void Oxlen::ExclusiveModeStep(int changed, int other) {
 
 void Oxlen::SwitchComparisonSlot(int newSlot) {
   if (newSlot < 0 || newSlot >= ComparisonSlotCount) return;
-  comparisonGuard.SwitchOrPost(newSlot, [this](int slot) { PerformComparisonSwitch(slot); });
+  comparisonGuard.SwitchOrPost(newSlot, [this](int request) { PerformComparisonRequest(request); });
+}
+
+void Oxlen::AdoptComparisonSlot(int newSlot) {
+  if (newSlot < 0 || newSlot >= ComparisonSlotCount) return;
+  comparisonGuard.SwitchOrPost(newSlot | kAdoptSlotRequest, [this](int request) { PerformComparisonRequest(request); });
+}
+
+void Oxlen::PerformComparisonRequest(int request) {
+  const int slot = request & ~kAdoptSlotRequest;
+  if ((request & kAdoptSlotRequest) != 0) {
+    activeComparisonSlot = slot;
+  } else {
+    PerformComparisonSwitch(slot);
+  }
 }
 
 void Oxlen::PerformComparisonSwitch(int newSlot) {
@@ -204,7 +224,7 @@ void Oxlen::CopyComparisonSlot(int from, int to) {
       }
     }
   };
-  comparisonGuard.Hold(copy, [this](int slot) { PerformComparisonSwitch(slot); });
+  comparisonGuard.Hold(copy, [this](int request) { PerformComparisonRequest(request); });
   RefreshAllParamControls();
 }
 

@@ -36,7 +36,8 @@ class Oxlen final : public platform::IPlugAPIBase {
 
   // Thread of the change (editor, host, audio or state thread); allocates nothing and never waits. Mirrors
   // linked left/right controls, keeps "Delta" and "Sidechain Listen" exclusive, marks the engine set-up dirty for
-  // "OverSampling" and switches the A/B comparison for "Comparison slot".
+  // "OverSampling" and switches the A/B comparison for "Comparison slot" (in a recall or restore, whose values
+  // stand as recalled, the recalled slot only becomes the active one).
   void OnParamChange(int paramIdx, platform::ParamChangeSource source, int sampleOffset) override;
   // Editor thread, every idle tick: repairs and sends the meter values, and lets "Plugin Scale" follow the
   // open editor's scale.
@@ -87,7 +88,12 @@ class Oxlen final : public platform::IPlugAPIBase {
   void SizeChannelState();
   void MirrorLinkedParam(int from, int to);
   void ExclusiveModeStep(int changed, int other);
+  // Comparison store requests, served by whichever thread holds the store: a switch saves the current values
+  // into the active slot and loads the new slot's entries; an adoption only makes the slot the active one.
+  static constexpr int kAdoptSlotRequest = 1 << 8;
   void SwitchComparisonSlot(int newSlot);
+  void AdoptComparisonSlot(int newSlot);
+  void PerformComparisonRequest(int request);
   void PerformComparisonSwitch(int newSlot);
   void SaveCurrentValuesIntoComparisonSlot(int slot);
   void CopyComparisonSlot(int from, int to);

@@ -1,5 +1,6 @@
 #include "platform/IParam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -103,8 +104,10 @@ double IParam::ClampToParamRange(double value) const {
 }
 
 double IParam::ToNormalized(double value) const {
-  if (shape_ == ParamShape::ShapeExp) return (std::log(value) - shapeLogMin_) / shapeLogSpan_;
-  return (value - min_) / (max_ - min_);
+  const double normalized = shape_ == ParamShape::ShapeExp ? (std::log(value) - shapeLogMin_) / shapeLogSpan_
+                                                           : (value - min_) / (max_ - min_);
+  // Rounding in the logarithms can carry a value at the range's end just past 0 or 1; hosts take only 0 to 1.
+  return std::clamp(normalized, 0.0, 1.0);
 }
 
 double IParam::FromNormalized(double normalized) const {

@@ -75,12 +75,26 @@ int IPlugProcessor::ConnectedChannelCount(ChannelDirection direction) const {
   return count;
 }
 
-void IPlugProcessor::SetBlockSize(int blockSize) {
-  blockSize = std::max(blockSize, 0);
-  if (blockSize == blockSize_ && !inputScratch_.empty()) return;
-  blockSize_ = blockSize;
-  inputScratch_.assign(static_cast<std::size_t>(maxChannels_[Input] * blockSize), 0.0);
-  outputScratch_.assign(static_cast<std::size_t>(maxChannels_[Output] * blockSize), 0.0);
+bool IPlugProcessor::SetSampleRate(double sampleRate) {
+  if (!IsSupportedSampleRate(sampleRate)) return false;
+  sampleRate_.store(sampleRate, std::memory_order_relaxed);
+  return true;
+}
+
+bool IPlugProcessor::SetBlockSize(long long blockSize) {
+  if (!IsSupportedBlockSize(blockSize)) return false;
+  const auto frames = static_cast<std::size_t>(blockSize);
+  if (static_cast<int>(blockSize) == blockSize_ && !inputScratch_.empty()) return true;
+  inputScratch_.assign(static_cast<std::size_t>(maxChannels_[Input]) * frames, 0.0);
+  outputScratch_.assign(static_cast<std::size_t>(maxChannels_[Output]) * frames, 0.0);
+  blockSize_ = static_cast<int>(blockSize);
+  return true;
+}
+
+bool IPlugProcessor::SetHostTempo(double bpm) {
+  if (!IsSupportedTempo(bpm)) return false;
+  hostTempo_.store(bpm, std::memory_order_relaxed);
+  return true;
 }
 
 void IPlugProcessor::ProcessBuffers(const double* const* inputs, int inputCount, double* const* outputs,

@@ -28,6 +28,16 @@ class IPlugProcessor {
   static constexpr int kMaxChannels = 8;
   static constexpr int kChannelLabelCapacity = 32;  // 31 characters and the terminator
   static constexpr double kDefaultTempo = 120.0;
+  // The conditions the engine is made for. A value outside them is refused and the last valid one kept.
+  static constexpr double kMinSampleRate = 8000.0;
+  static constexpr double kMaxSampleRate = 768000.0;
+  static constexpr int kMaxBlockSize = 1 << 18;  // 262,144 frames
+  static constexpr double kMaxTempo = 1000.0;    // beats per minute; 0 is taken (the engine reads it as 1)
+  static bool IsSupportedSampleRate(double sampleRate) {
+    return sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate;  // false for NaN
+  }
+  static bool IsSupportedBlockSize(long long blockSize) { return blockSize >= 0 && blockSize <= kMaxBlockSize; }
+  static bool IsSupportedTempo(double bpm) { return bpm >= 0.0 && bpm <= kMaxTempo; }
 
   explicit IPlugProcessor(const PluginConfig& config);
   virtual ~IPlugProcessor();
@@ -53,12 +63,13 @@ class IPlugProcessor {
   bool IsChannelConnected(ChannelDirection direction, int channel) const;
   int ConnectedChannelCount(ChannelDirection direction) const;
 
-  void SetSampleRate(double sampleRate) { sampleRate_.store(sampleRate, std::memory_order_relaxed); }
+  // Each setter takes only a supported value and says whether it did; a refused value changes nothing.
+  bool SetSampleRate(double sampleRate);
   double SampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
   // Host thread, never while a block is processed: sizes (and zeroes) the scratch buffers.
-  void SetBlockSize(int blockSize);
+  bool SetBlockSize(long long blockSize);
   int BlockSize() const { return blockSize_; }
-  void SetHostTempo(double bpm) { hostTempo_.store(bpm, std::memory_order_relaxed); }
+  bool SetHostTempo(double bpm);
   double HostTempo() const { return hostTempo_.load(std::memory_order_relaxed); }
 
   // The host's block entry (audio thread). inputs/outputs hold inputCount/outputCount pointers, any of which may

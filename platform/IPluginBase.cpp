@@ -134,14 +134,15 @@ bool IPluginBase::SerializeParams(ByteChunk& chunk) const {
 }
 
 int IPluginBase::UnserializeParams(const ByteChunk& chunk, int startPos) {
+  if (startPos < 0 || chunk.Size() - startPos < ParamStateSize()) return -1;
   int pos = startPos;
-  for (int i = 0; i < paramCount_ && pos >= 0; ++i) {
+  for (int i = 0; i < paramCount_; ++i) {
     double value = 0.0;
     pos = chunk.GetDouble(value, pos);
     StoreParamValue(i, value);
   }
   NotifyAllParamsChanged(ParamChangeSource::Preset);
-  return pos < 0 ? -1 : pos;
+  return pos;
 }
 
 bool IPluginBase::SerializePresets(ByteChunk& chunk) const {
@@ -159,8 +160,9 @@ bool IPluginBase::SerializePresets(ByteChunk& chunk) const {
 
 int IPluginBase::UnserializePresets(const ByteChunk& chunk, int startPos) {
   std::vector<double> values(static_cast<std::size_t>(paramCount_));
+  std::vector<PresetSlot> readTable = presetTable;
   int pos = startPos;
-  for (PresetSlot& preset : presetTable) {
+  for (PresetSlot& preset : readTable) {
     if (pos < 0) break;
     std::int32_t nameLength = 0;
     pos = chunk.GetInt32(nameLength, pos);
@@ -171,7 +173,7 @@ int IPluginBase::UnserializePresets(const ByteChunk& chunk, int startPos) {
     for (int i = 0; initialized != 0 && i < paramCount_ && pos >= 0; ++i) {
       pos = chunk.GetDouble(values[static_cast<std::size_t>(i)], pos);
     }
-    if (pos < 0) break;
+    if (pos < 0) return -1;
 
     const auto name = chunk.Bytes().subspan(static_cast<std::size_t>(nameStart),
                                             static_cast<std::size_t>(std::max<std::int32_t>(nameLength, 0)));
@@ -183,8 +185,10 @@ int IPluginBase::UnserializePresets(const ByteChunk& chunk, int startPos) {
       }
     }
   }
+  if (pos < 0) return -1;
+  presetTable = std::move(readTable);
   RecallPresetSlot(activePresetIndex);
-  return pos < 0 ? -1 : pos;
+  return pos;
 }
 
 bool IPluginBase::CompareParamState(const ByteChunk& stored, int startValue) const {

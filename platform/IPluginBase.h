@@ -87,18 +87,20 @@ class IPluginBase {
   // Any thread: appends the ParamState (every parameter's value, 8 bytes little-endian each, in index order).
   // True unless the chunk is empty afterwards.
   bool SerializeParams(ByteChunk& chunk) const;
-  // Editor or host thread: reads a ParamState from startPos. Each value goes through ClampToParamRange into its
-  // parameter; the parameter for which fewer than 8 bytes remain takes 0.0 (clamped) and reading stops there,
-  // later parameters keep their values. Then, always, NotifyAllParamsChanged(Preset). Returns the position
-  // after the last value read, or -1 when the data ran short. Bytes after the values are not looked at.
+  // Editor or host thread: reads a whole ParamState from startPos, each value through ClampToParamRange into its
+  // parameter, then NotifyAllParamsChanged(Preset). Returns the position after the last value. Data too short
+  // for every value changes nothing (no value, no notification) and gives -1: a state taken in part would
+  // leave a mix of two settings that nobody stored. Bytes after the values are not looked at.
   int UnserializeParams(const ByteChunk& chunk, int startPos);
+  // The bytes of a whole ParamState.
+  int ParamStateSize() const { return paramCount_ * static_cast<int>(sizeof(double)); }
   // Any thread that owns the preset table: appends one record per slot: int32 name length, the name bytes, a
   // byte for the initialised flag and, when it is set, the slot's 44 values. True unless the chunk is empty.
   bool SerializePresets(ByteChunk& chunk) const;
-  // Editor or host thread: reads slot records from startPos into the slots, then recalls the current slot.
-  // Each slot takes its record whole or not at all: a record cut short changes nothing of its slot and stops
-  // reading. A name longer than 255 bytes is cut, a length below 1 gives an empty name, stored values are
-  // brought into range by ClampToParamRange. Returns the position reached, or -1 when the data ran short.
+  // Editor or host thread: reads one record per slot from startPos into the slots, then recalls the current
+  // slot. All or nothing: when any record is cut short no slot and no parameter changes and the result is -1.
+  // A name longer than 255 bytes is cut, a length below 1 gives an empty name, stored values are brought into
+  // range by ClampToParamRange. Returns the position reached.
   int UnserializePresets(const ByteChunk& chunk, int startPos);
   // Any thread: true when every parameter's current value and the stored value at startValue + index (counted
   // in values) differ by less than 1e-5 in single precision. Data too short for every value, and a NaN on

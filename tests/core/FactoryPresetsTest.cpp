@@ -159,19 +159,30 @@ TEST(FactoryPresetsTest, RecallEffectsOfLinkingOnNamedValues) {
   EXPECT_EQ(plugin.ParamAt(RAttack)->Value(), 2.13);
 }
 
-TEST(FactoryPresetsTest, RecallWhileBIsActiveSwitchesTheComparisonToA) {
+// A recall brings its own values, whichever comparison slot is active: the recalled "Comparison slot" only
+// makes its slot the active one. The reference is the same recall with A active, where no switch can happen.
+TEST(FactoryPresetsTest, RecallWhileBIsActiveLeavesExactlyTheRecalledValues) {
+  Oxlen reference{platform::InstanceInfo{}};
+  reference.RecallPresetSlot(4);
+
   Oxlen plugin{platform::InstanceInfo{}};
   plugin.SetParameterValueFromHost(ComparisonSlot, 1);  // B, first use: a copy of the defaults
   plugin.SetParameterValueFromHost(LThreshold, 12);     // an edit on B (mirrored to the right)
   plugin.RecallPresetSlot(4);                           // stores "Comparison slot" A
+  for (int i = 0; i < ParamCount; ++i) {
+    EXPECT_EQ(plugin.ParamAt(i)->Value(), reference.ParamAt(i)->Value()) << "parameter " << i;
+  }
+  EXPECT_EQ(plugin.ParamAt(LThreshold)->Value(), 36.0);
   EXPECT_EQ(plugin.activeComparisonSlot, 0);
-  EXPECT_EQ(plugin.ParamAt(ComparisonSlot)->Value(), 0.0);
-  // Slot B received the recalled values; slot A's stored values (the defaults, saved at the switch to B)
-  // replaced them.
-  EXPECT_EQ(plugin.comparisonSlots[1][LThreshold], 36.0);
-  EXPECT_EQ(plugin.comparisonSlots[1][VariGain], 5.73);
+  EXPECT_EQ(plugin.comparisonSlots[0][LThreshold], 0.0);  // A's entries are untouched by the recall
+
+  // Leaving A saves the recalled values into it and loads B (the defaults); coming back brings them again.
+  plugin.SetParameterValueFromHost(ComparisonSlot, 1);
   EXPECT_EQ(plugin.ParamAt(LThreshold)->Value(), 0.0);
-  EXPECT_EQ(plugin.ParamAt(VariGain)->Value(), 0.0);
+  plugin.SetParameterValueFromHost(ComparisonSlot, 0);
+  for (int i = 0; i < ParamCount; ++i) {
+    EXPECT_EQ(plugin.ParamAt(i)->Value(), reference.ParamAt(i)->Value()) << "parameter " << i;
+  }
 }
 
 }  // namespace

@@ -208,18 +208,23 @@ TEST_F(HookTest, ASwitchToTheCurrentSlotChangesNoParameter) {
   EXPECT_EQ(plugin.comparisonSlots[0], before);
 }
 
-TEST_F(HookTest, ARestoreToTheOtherSlotLoadsThatSlotOverTheRestoredValues) {
+TEST_F(HookTest, ARestoreToTheOtherSlotKeepsTheRestoredValuesAndMakesThatSlotActive) {
   HostSets(ComparisonSlot, 1);
   HostSets(ComparisonSlot, 0);  // both slots hold the defaults now
-  // "L Sidechain blend" is notified after "Comparison slot": mirrored after the switch.
   RestoreDefaultsWith({{ComparisonSlot, 1}, {LAttack, 7}, {RAttack, 9}, {LSidechainBlend, 30}});
   EXPECT_EQ(plugin.activeComparisonSlot, 1);
-  EXPECT_EQ(plugin.comparisonSlots[0][LAttack], 7.0);  // the restored values went into A
-  EXPECT_EQ(plugin.comparisonSlots[0][RAttack], 7.0);  // after the mirroring of index 4
-  EXPECT_EQ(Value(LAttack), 20.0);                     // B's stored values replaced them
-  EXPECT_EQ(Value(RAttack), 20.0);
-  EXPECT_EQ(Value(LSidechainBlend), 0.0);  // B's entry, and its partner mirrored from it
-  EXPECT_EQ(Value(RSidechainBlend), 0.0);
+  EXPECT_EQ(Value(ComparisonSlot), 1.0);
+  EXPECT_EQ(Value(LAttack), 7.0);  // as restored, and mirrored while linked
+  EXPECT_EQ(Value(RAttack), 7.0);
+  EXPECT_EQ(Value(LSidechainBlend), 30.0);
+  EXPECT_EQ(Value(RSidechainBlend), 30.0);
+  EXPECT_EQ(plugin.comparisonSlots[0][LAttack], 20.0);  // neither slot's entries were touched
+  EXPECT_EQ(plugin.comparisonSlots[1][LAttack], 20.0);
+
+  HostSets(ComparisonSlot, 0);  // leaving B saves the restored values into it and loads A's entries
+  EXPECT_EQ(Value(LAttack), 20.0);
+  EXPECT_EQ(Value(LSidechainBlend), 0.0);
+  EXPECT_EQ(plugin.comparisonSlots[1][LAttack], 7.0);
 }
 
 // The copy buttons.

@@ -39,19 +39,31 @@ TEST(SavedStateTest, AStateRoundTripsIntoAFreshObject) {
   EXPECT_TRUE(target.CompareParamState(state, 0));
 }
 
-TEST(SavedStateTest, HundredBytesSetTwelveValuesAndRAttackToItsMinimum) {
+// Data too short for all 44 values is refused whole: a state taken in part would mix two settings.
+TEST(SavedStateTest, ShortDataChangesNothing) {
+  for (const int bytes : {0, 4, 8, 100, 351}) {
+    Oxlen plugin{platform::InstanceInfo{}};
+    plugin.StoreParamValue(VariGain, 55);
+    const std::vector<double> before = Values(plugin);
+    platform::ByteChunk state;
+    for (int i = 0; i < bytes; ++i) state.PutByte(0);  // zeros: "Power" off if anything were read
+    EXPECT_EQ(plugin.UnserializeParams(state, 0), -1) << bytes << " bytes";
+    EXPECT_EQ(Values(plugin), before) << bytes << " bytes";
+  }
+}
+
+TEST(SavedStateTest, AStartBeyondTheDataChangesNothing) {
   Oxlen plugin{platform::InstanceInfo{}};
   platform::ByteChunk state;
-  const double stored[] = {0, 3, 10, 0, 11, 222, 333, -4, 0, 2, 10, 0};
-  for (double v : stored) state.PutDouble(v);
-  state.PutBytes("\x01\x02\x03\x04", 4);  // 100 bytes
-  plugin.StoreParamValue(VariGain, 55);
-  plugin.StoreParamValue(LinkChannelControls, 0);  // no mirroring: every value read stays as read
-  EXPECT_EQ(plugin.UnserializeParams(state, 0), -1);
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(plugin.ParamAt(i)->Value(), stored[i]) << i;
-  EXPECT_EQ(plugin.ParamAt(RAttack)->Value(), 0.2);
-  EXPECT_EQ(plugin.ParamAt(VariGain)->Value(), 55.0);
-  EXPECT_EQ(plugin.ParamAt(RRelease)->Value(), 450.0);
+  plugin.SerializeParams(state);
+  plugin.StoreParamValue(Power, 0);
+  const std::vector<double> before = Values(plugin);
+  for (const int start : {-1, 1, 8, 400}) {
+    EXPECT_EQ(plugin.UnserializeParams(state, start), -1) << start;
+    EXPECT_EQ(Values(plugin), before) << start;
+  }
+  EXPECT_EQ(plugin.UnserializeParams(state, 0), 352);
+  EXPECT_EQ(plugin.ParamAt(Power)->Value(), 1.0);
 }
 
 TEST(SavedStateTest, StoredValuesOutsideTheRangeAreBroughtIntoIt) {

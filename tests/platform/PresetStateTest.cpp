@@ -97,9 +97,11 @@ TEST(ParamStateTest, ReadingFollowsTheRulesForShortLongAndOutOfRangeData) {
       {"from a later start position", {9, 9, 9}, {0, 30, 4, 3}, 0, {0, 30, 4, 3}, 35},
       {"out of range and between steps", {}, {3.4, 0.05, -40, 2.5}, 0, {1, 0.2, -16, 3}, 32},
       {"not a number takes the default", {}, {nan, nan, 7, 0}, 0, {1, 20, 7, 0}, 32},
-      {"one value and a cut one: the cut one is 0.0 clamped", {}, {0}, 5, {0, 0.2, 0, 2}, -1},
-      {"nothing at all: the first parameter takes 0.0", {}, {}, 0, {0, 20, 0, 2}, -1},
-      {"three values: the last takes 0.0", {}, {0, 5, 5}, 7, {0, 5, 5, 0}, -1},
+      // Data too short for every value changes nothing and notifies nothing.
+      {"one value and a cut one", {}, {0}, 5, {1, 20, 0, 2}, -1},
+      {"nothing at all", {}, {}, 0, {1, 20, 0, 2}, -1},
+      {"three values and seven bytes", {}, {0, 5, 5}, 7, {1, 20, 0, 2}, -1},
+      {"a start position beyond the data", {9, 9, 9, 9, 9}, {}, 0, {1, 20, 0, 2}, -1},
   };
   for (const ReadCase& c : cases) {
     TestPlugin plugin;
@@ -109,7 +111,8 @@ TEST(ParamStateTest, ReadingFollowsTheRulesForShortLongAndOutOfRangeData) {
     const int pos = plugin.UnserializeParams(chunk, static_cast<int>(c.prefix.size()));
     EXPECT_EQ(pos, c.expectedPos) << c.what;
     EXPECT_EQ(plugin.Values(), c.expected) << c.what;
-    EXPECT_EQ(NotifiedIndices(plugin, ParamChangeSource::Preset), (std::vector<int>{0, 1, 2, 3})) << c.what;
+    const std::vector<int> notified = c.expectedPos < 0 ? std::vector<int>{} : std::vector<int>{0, 1, 2, 3};
+    EXPECT_EQ(NotifiedIndices(plugin, ParamChangeSource::Preset), notified) << c.what;
   }
 }
 
@@ -281,17 +284,26 @@ TEST(PresetBankTest, ARoundTripIntoAFreshObjectGivesIdenticalBytes) {
   EXPECT_EQ(NotifiedIndices(target, ParamChangeSource::Preset), (std::vector<int>{0, 1, 2, 3}));
 }
 
-TEST(PresetBankTest, MalformedRecordsAreReadWithinBounds) {
-  TestPlugin plugin;
-  plugin.activePresetIndex = 0;
+// Three odd records and a plain one.
+ByteChunk OddBank(bool cutLastRecord) {
   ByteChunk bank;
   PutRecord(bank, "clamped", true, {5, 1000, -1000, 2.6});
   bank.PutInt32(-7);  // a negative length gives an empty name
   bank.PutByte(0);
-  const std::string longName(300, 'x');
-  PutRecord(bank, longName, true, {0, 1, 1, 1});
-  PutRecord(bank, "cut", true, {0, 1});  // ends inside its values
-  EXPECT_EQ(plugin.UnserializePresets(bank, 0), -1);
+  PutRecord(bank, std::string(300, 'x'), true, {0, 1, 1, 1});
+  if (cutLastRecord) {
+    PutRecord(bank, "cut", true, {0, 1});  // ends inside its values
+  } else {
+    PutRecord(bank, "last", false);
+  }
+  return bank;
+}
+
+TEST(PresetBankTest, OddRecordsAreReadWithinBounds) {
+  TestPlugin plugin;
+  plugin.activePresetIndex = 0;
+  const ByteChunk bank = OddBank(false);
+  EXPECT_EQ(plugin.UnserializePresets(bank, 0), bank.Size());
 
   EXPECT_STREQ(plugin.PresetSlotName(0), "clamped");
   EXPECT_EQ(plugin.presetTable[0].values, (std::vector<double>{1, 40, -16, 3}));
@@ -299,9 +311,21 @@ TEST(PresetBankTest, MalformedRecordsAreReadWithinBounds) {
   EXPECT_FALSE(plugin.presetTable[1].initialized);
   EXPECT_EQ(std::string(plugin.PresetSlotName(2)), std::string(255, 'x'));
   EXPECT_EQ(plugin.presetTable[2].values, (std::vector<double>{0, 1, 1, 1}));
-  EXPECT_STREQ(plugin.PresetSlotName(3), "");  // the cut record changed nothing
-  EXPECT_FALSE(plugin.presetTable[3].initialized);
+  EXPECT_STREQ(plugin.PresetSlotName(3), "last");
   EXPECT_EQ(plugin.Values(), (std::vector<double>{1, 40, -16, 3}));  // slot 0 recalled
+}
+
+// A bank is taken whole or not at all: a record cut short changes no slot and no parameter.
+TEST(PresetBankTest, ABankCutInsideARecordChangesNothing) {
+  TestPlugin plugin;
+  plugin.MakePresetFromNamedParams("before", {});
+  plugin.SetValues({0, 30, 4, 3});
+  EXPECT_EQ(plugin.UnserializePresets(OddBank(true), 0), -1);
+  EXPECT_STREQ(plugin.PresetSlotName(0), "before");
+  EXPECT_EQ(plugin.presetTable[0].values, (std::vector<double>{1, 20, 0, 2}));
+  EXPECT_FALSE(plugin.presetTable[1].initialized);
+  EXPECT_EQ(plugin.Values(), (std::vector<double>{0, 30, 4, 3}));
+  EXPECT_TRUE(NotifiedIndices(plugin, ParamChangeSource::Preset).empty());
 }
 
 TEST(PresetBankTest, ANameLongerThanTheDataStopsReading) {

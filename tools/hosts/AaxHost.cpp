@@ -341,7 +341,8 @@ std::vector<std::uint32_t> AaxInstance::MakeChunk(aax::AaxTypeId chunkId, const 
   return record;
 }
 
-void AaxInstance::Render(const float* const* inputs, const float* sideChain, float* const* outputs, int frames) {
+void AaxInstance::Render(const float* const* inputs, const float* sideChain, float* const* outputs, int frames,
+                         std::int32_t announcedKeyIndex) {
   std::array<const float*, 3> channels{};  // the stem's channels, then the key input
   std::copy_n(inputs, Channels(), channels.begin());
   std::int32_t sideChainChannel = 0;
@@ -349,6 +350,7 @@ void AaxInstance::Render(const float* const* inputs, const float* sideChain, flo
     sideChainChannel = Channels();
     channels[static_cast<std::size_t>(Channels())] = sideChain;
   }
+  if (announcedKeyIndex >= 0) sideChainChannel = announcedKeyIndex;
   const std::int32_t numSamples = frames;
   aax::AaxRenderInfo info{channels.data(), outputs, &numSamples, &sideChainChannel, privateData_.data()};
   aax::AaxRenderInfo* const instances[] = {&info};

@@ -134,8 +134,10 @@ class AaxInstance final : private aax::IAaxController, private aax::IAaxAutomati
     return reinterpret_cast<aax::AaxPlugInChunk*>(record.data());
   }
 
-  // One block: the stem's channels, and the key input when sideChain is not null.
-  void Render(const float* const* inputs, const float* sideChain, float* const* outputs, int frames);
+  // One block: the stem's channels, and the key input when sideChain is not null. A careless host may announce
+  // the key at another index (announcedKeyIndex, when not negative).
+  void Render(const float* const* inputs, const float* sideChain, float* const* outputs, int frames,
+              std::int32_t announcedKeyIndex = -1);
 
   int Channels() const { return aax::StemChannelCount(setup_.stem); }
   std::vector<AutomationEvent> automationEvents;

@@ -42,6 +42,7 @@ tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten
 
 tresult MemoryStream::seek(int64 pos, int32 mode, int64* result) {
   int64 target = pos;
+  if (mode == IBStream::kIBSeekSet) target = pos < origin_ ? -1 : pos - origin_;
   if (mode == IBStream::kIBSeekCur) target += position_;
   if (mode == IBStream::kIBSeekEnd) target += static_cast<int64>(bytes_.size());
   if (target < 0 || mode < IBStream::kIBSeekSet || mode > IBStream::kIBSeekEnd) return kInvalidArgument;
@@ -52,7 +53,7 @@ tresult MemoryStream::seek(int64 pos, int32 mode, int64* result) {
 
 tresult MemoryStream::tell(int64* pos) {
   if (pos == nullptr) return kInvalidArgument;
-  *pos = position_;
+  *pos = origin_ + position_;
   return kResultOk;
 }
 

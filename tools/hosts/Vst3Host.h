@@ -54,12 +54,15 @@ class MemoryStream final : public HostObject<vst3::IBStream> {
   std::int64_t Position() const { return position_; }
   void FailReadsFrom(std::int64_t position) { failReadsFrom_ = position; }
   void LimitWritesTo(std::int64_t size) { writeLimit_ = size; }
+  // Absolute positions (tell, seek from the start) count from origin, as in a stream holding much before.
+  void SetOrigin(std::int64_t origin) { origin_ = origin; }
 
  private:
   std::vector<std::uint8_t> bytes_;
   std::int64_t position_ = 0;
   std::int64_t failReadsFrom_ = -1;
   std::int64_t writeLimit_ = -1;
+  std::int64_t origin_ = 0;
 };
 
 // One parameter's points in a block.

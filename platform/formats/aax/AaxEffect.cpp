@@ -75,11 +75,12 @@ AAX_Result AaxEffect::Initialize(IAaxController* controller) {
   err |= controller->GetInputStemFormat(&inputStem);
   err |= controller->GetOutputStemFormat(&outputStem);
   if (err != AAX_SUCCESS) return err;
+  if (!IPlugProcessor::IsSupportedSampleRate(sampleRate)) return AaxErrorInvalidArgument;
   inputChannels_ = std::min(StemChannelCount(inputStem), plugin_->MaxChannelCount(Input));
   outputChannels_ = std::min(StemChannelCount(outputStem), plugin_->MaxChannelCount(Output));
   plugin_->SetConnectedChannels(Input, inputChannels_);
   plugin_->SetConnectedChannels(Output, outputChannels_);
-  plugin_->SetSampleRate(sampleRate);
+  plugin_->SetSampleRate(sampleRate);  // supported, checked above
   automation_ = controller->AutomationDelegate();
   transport_ = controller->Transport();
   initialized_ = true;
@@ -208,8 +209,6 @@ void AaxEffect::TellHostOfEdit(ParamEditStep step, int paramIdx, double normaliz
   }
 }
 
-int AaxEffect::ParamStateBytes() const { return plugin_->NParams() * static_cast<int>(sizeof(double)); }
-
 AAX_Result AaxEffect::GetNumberOfChunks(std::int32_t* count) {
   if (count == nullptr) return AAX_ERROR_NULL_OBJECT;
   *count = 1;
@@ -251,11 +250,11 @@ AAX_Result AaxEffect::GetChunk(AaxTypeId chunkId, AaxPlugInChunk* chunk) {
 AAX_Result AaxEffect::SetChunk(AaxTypeId chunkId, const AaxPlugInChunk* chunk) {
   if (chunkId != static_cast<AaxTypeId>(plugin_->UniqueId())) return AAX_ERROR_INVALID_CHUNK_ID;
   if (chunk == nullptr) return AAX_ERROR_NULL_OBJECT;
-  // Bytes after the ParamState are never read, so no more than it are taken, whatever the size field says; a
-  // negative size counts as no data.
-  const int bytes = std::clamp(chunk->size, 0, ParamStateBytes());
-  const ByteChunk state(ChunkData(chunk), static_cast<std::size_t>(bytes));
-  plugin_->UnserializeParams(state, 0);
+  // A chunk that cannot hold a whole ParamState is refused and changes nothing. Bytes after the ParamState are
+  // never read, so no more than it are taken, whatever the size field says.
+  if (chunk->size < plugin_->ParamStateSize()) return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+  const ByteChunk state(ChunkData(chunk), static_cast<std::size_t>(plugin_->ParamStateSize()));
+  if (plugin_->UnserializeParams(state, 0) < 0) return AAX_ERROR_INCORRECT_CHUNK_SIZE;
   for (int i = 0; i < plugin_->NParams(); ++i) TellHostOfValue(i);
   plugin_->RefreshAllParamControls();
   changeCount_.fetch_add(1, std::memory_order_relaxed);
@@ -269,7 +268,7 @@ AAX_Result AaxEffect::CompareActiveChunk(const AaxPlugInChunk* chunk, bool* isEq
     return AAX_SUCCESS;
   }
   // Only the bytes the record says it holds are compared; fewer than a whole ParamState compare unequal.
-  const int bytes = std::clamp(chunk->size, 0, ParamStateBytes());
+  const int bytes = std::clamp(chunk->size, 0, plugin_->ParamStateSize());
   const ByteChunk stored(ChunkData(chunk), static_cast<std::size_t>(bytes));
   *isEqual = plugin_->CompareParamState(stored, 0);
   return AAX_SUCCESS;
@@ -280,7 +279,9 @@ void AaxEffect::RenderAudio(const AaxRenderInfo& info) {
     return;
   }
   const int frames = *info.numSamples;
-  const int sideChainChannel = info.sideChainChannel != nullptr ? *info.sideChainChannel : 0;
+  // The key input comes right after the stem's channels; any other index is not one of the inputs.
+  const int routedKey = info.sideChainChannel != nullptr ? *info.sideChainChannel : 0;
+  const int sideChainChannel = routedKey > 0 && routedKey == inputChannels_ ? routedKey : 0;
   plugin_->SetChannelConnected(Input, kSideChainInput, sideChainChannel > 0);
   if (transport_ != nullptr) {
     double tempo = 0.0;

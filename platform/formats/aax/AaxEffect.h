@@ -63,7 +63,6 @@ class AaxEffect final : public AaxHostedObject<IAaxEffectParameters> {
   HostParam FindHostParam(const char* id) const;
   void TellHostOfValue(int paramIdx);
   void TellHostOfEdit(ParamEditStep step, int paramIdx, double normalized);
-  int ParamStateBytes() const;
   void CopyThrough(const AaxRenderInfo& info, int offset, int frames);
   void RenderPiece(const AaxRenderInfo& info, int sideChainChannel, int offset, int frames);
 

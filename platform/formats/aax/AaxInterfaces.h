@@ -19,6 +19,7 @@ inline constexpr AAX_Result AAX_SUCCESS = 0;
 inline constexpr AAX_Result AAX_ERROR_NULL_OBJECT = -20004;
 inline constexpr AAX_Result AAX_ERROR_INVALID_CHUNK_INDEX = -20006;
 inline constexpr AAX_Result AAX_ERROR_INVALID_CHUNK_ID = -20007;
+inline constexpr AAX_Result AAX_ERROR_INCORRECT_CHUNK_SIZE = -20008;
 // Codes of our host model for cases the published list above does not cover.
 inline constexpr AAX_Result AaxErrorInvalidParameterId = -20100;
 inline constexpr AAX_Result AaxErrorInvalidArgument = -20101;

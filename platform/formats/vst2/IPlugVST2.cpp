@@ -178,13 +178,12 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
     case effCanBeAutomated:
       return p.ParamAt(index) != nullptr ? 1 : 0;
 
+    // VST2 has no answer for a refused rate or block size: the last valid one stays.
     case effSetSampleRate:
-      p.SetSampleRate(static_cast<double>(opt));
-      p.ResetEngine();
+      if (p.SetSampleRate(static_cast<double>(opt))) p.ResetEngine();
       return 0;
     case effSetBlockSize:
-      SetBlockSize(static_cast<int>(value));
-      p.ResetEngine();
+      if (SetBlockSize(value)) p.ResetEngine();
       return 0;
     case effMainsChanged:
       if (value == 0) p.ResetEngine();
@@ -276,31 +275,38 @@ std::intptr_t IPlugVST2::GetChunk(ChunkKind kind, void** data) {
 }
 
 bool IPlugVST2::SetChunk(ChunkKind kind, const void* data, std::intptr_t size) {
+  if (data == nullptr || size <= 0 || size > kMaxChunkBytes) return false;
   ByteChunk& chunk = kind == ChunkKind::Bank ? bankChunk_ : programChunk_;
   chunk.Clear();
-  if (data != nullptr && size > 0) chunk.PutBytes(data, static_cast<std::size_t>(size));
+  chunk.PutBytes(data, static_cast<std::size_t>(size));
 
-  // The header is optional: without it the bytes are read from the start as the values of one program.
+  // The header is optional, but then the bytes must be exactly the values of one program: anything else is a
+  // damaged header, whose bytes would be read as values.
   std::int32_t version = 0;
   int pos = 0;
   std::int32_t magic = 0;
-  if (chunk.GetInt32(magic, 0) >= 0 && magic == kChunkMagic) pos = chunk.GetInt32(version, 4);
+  if (chunk.GetInt32(magic, 0) >= 0 && magic == kChunkMagic) {
+    pos = chunk.GetInt32(version, 4);
+  } else if (chunk.Size() != plugin_->ParamStateSize()) {
+    return false;
+  }
+  if (pos < 0) return false;
 
   if (kind == ChunkKind::Bank && version >= kChunkVersion) {
     pos = plugin_->UnserializePresets(chunk, pos);
   } else {
     pos = plugin_->UnserializeParams(chunk, pos);
-    plugin_->ModifyCurrentPreset();
+    if (pos >= 0) plugin_->ModifyCurrentPreset();
   }
   if (pos < 0) return false;
   plugin_->RefreshAllParamControls();
   return true;
 }
 
-void IPlugVST2::SetBlockSize(int blockSize) {
-  blockSize = std::max(blockSize, 0);
-  plugin_->SetBlockSize(blockSize);
-  if (blockSize == conversionFrames_) return;
+bool IPlugVST2::SetBlockSize(std::intptr_t frames) {
+  if (!plugin_->SetBlockSize(frames)) return false;
+  const int blockSize = static_cast<int>(frames);
+  if (blockSize == conversionFrames_) return true;
   const std::size_t channels = inputPointers_.size() + outputPointers_.size();
   conversion_.assign(channels * static_cast<std::size_t>(blockSize), 0.0);
   conversionFrames_ = blockSize;
@@ -313,6 +319,7 @@ void IPlugVST2::SetBlockSize(int blockSize) {
     channel = next;
     next += blockSize;
   }
+  return true;
 }
 
 void IPlugVST2::ProcessFloat(float** inputs, float** outputs, int frames) {
@@ -381,6 +388,7 @@ void IPlugVST2::ProcessThroughCopies(Sample** inputs, Sample** outputs, int fram
 
 void IPlugVST2::ReadHostTempo() {
   const auto* time = reinterpret_cast<const VstTimeInfo*>(HostCall(audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f));
+  // A refused tempo (not finite, negative or absurd) leaves the last valid one.
   if (time != nullptr && (time->flags & kVstTempoValid) != 0 && time->tempo > 0.0) plugin_->SetHostTempo(time->tempo);
 }
 

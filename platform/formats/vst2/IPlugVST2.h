@@ -41,7 +41,8 @@ class IPlugVST2 {
   std::intptr_t HostCall(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt);
 
   // Host thread, while the plug-in is off: sizes the float conversion buffers and the scratch buffers.
-  void SetBlockSize(int blockSize);
+  // False (nothing changed) for a block size the processor refuses.
+  bool SetBlockSize(std::intptr_t frames);
   void ProcessFloat(float** inputs, float** outputs, int frames);
   void ProcessDouble(double** inputs, double** outputs, int frames);
   // Processes in pieces of the block size, the inputs read from copies; 32-bit outputs are converted back.
@@ -58,6 +59,8 @@ class IPlugVST2 {
   enum class ChunkKind { Bank, Program };
   static constexpr std::int32_t kChunkMagic = 0x70666674;
   static constexpr std::int32_t kChunkVersion = 0x00010000;
+  // Far above any chunk of ours (a bank of 40 slots is under 25 KB); a larger one is refused unread.
+  static constexpr std::intptr_t kMaxChunkBytes = 1 << 20;
   // The bytes stay valid until the buffer of that kind is used again.
   std::intptr_t GetChunk(ChunkKind kind, void** data);
   bool SetChunk(ChunkKind kind, const void* data, std::intptr_t size);

@@ -419,6 +419,29 @@ class IAudioProcessor : public FUnknown {
   ~IAudioProcessor() = default;
 };
 
+// What a host must fill in of the ProcessContext: since 3.7.2 a host may leave out every field not asked for.
+class IProcessContextRequirements : public FUnknown {
+ public:
+  static constexpr Uid iid = Uid::FromGroups(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0);
+  enum Flags : uint32 {
+    kNeedSystemTime = 1 << 0,
+    kNeedContinousTimeSamples = 1 << 1,
+    kNeedProjectTimeMusic = 1 << 2,
+    kNeedBarPositionMusic = 1 << 3,
+    kNeedCycleMusic = 1 << 4,
+    kNeedSamplesToNextClock = 1 << 5,
+    kNeedTempo = 1 << 6,
+    kNeedTimeSignature = 1 << 7,
+    kNeedChord = 1 << 8,
+    kNeedFrameRate = 1 << 9,
+    kNeedTransportState = 1 << 10,
+  };
+  virtual uint32 OXLEN_VST3_CALL getProcessContextRequirements() = 0;
+
+ protected:
+  ~IProcessContextRequirements() = default;
+};
+
 // ---------------------------------------------------------------------------------------------------------------
 // Edit controller
 

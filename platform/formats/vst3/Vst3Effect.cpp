@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -97,6 +98,8 @@ tresult SingleComponentEffect::queryInterface(const TUID interfaceId, void** obj
     *obj = static_cast<IComponent*>(this);
   } else if (IAudioProcessor::iid.Matches(interfaceId)) {
     *obj = static_cast<IAudioProcessor*>(this);
+  } else if (IProcessContextRequirements::iid.Matches(interfaceId)) {
+    *obj = static_cast<IProcessContextRequirements*>(this);
   } else if (IEditController::iid.Matches(interfaceId)) {
     *obj = static_cast<IEditController*>(this);
   } else {
@@ -216,23 +219,22 @@ tresult SingleComponentEffect::ReadComponentState(IBStream* state) {
     return kOutOfMemory;
   }
 
-  const int end = plugin_->UnserializeParams(chunk, 0);
-  // Data that ran short has restored only part of the values: not a state to report as taken.
-  if (end < 0) return kResultFalse;
-
-  // The bypass flag follows the values; a state without it leaves the bypass off.
+  // The whole state is checked before anything is applied: a refused state changes nothing. The bypass flag
+  // follows the values; a state without it leaves the bypass off, a flag cut short is damage.
+  const int valuesEnd = plugin_->ParamStateSize();
+  const int flagBytes = std::min(chunk.Size() - valuesEnd, 4);
+  if (flagBytes < 0 || (flagBytes > 0 && flagBytes < 4)) return kResultFalse;
   std::int32_t bypass = 0;
-  int64 reached = 0;
-  if (state->seek(start + end, IBStream::kIBSeekSet, &reached) != kResultOk) return kResultFalse;
-  std::uint8_t flag[4] = {};
-  int32 got = 0;
-  if (state->read(flag, 4, &got) != kResultOk) return kResultFalse;
-  if (got == 4) {
-    ByteChunk(flag, 4).GetInt32(bypass, 0);
-  } else if (got != 0) {
-    return kResultFalse;
-  }
+  if (flagBytes == 4) chunk.GetInt32(bypass, valuesEnd);
+
+  plugin_->UnserializeParams(chunk, 0);
   bypassed_.store(bypass != 0, std::memory_order_relaxed);
+  // Leaves the stream just after the state, as a host that stores more after it expects.
+  const int64 consumed = valuesEnd + flagBytes;
+  if (start <= std::numeric_limits<int64>::max() - consumed) {
+    int64 reached = 0;
+    state->seek(start + consumed, IBStream::kIBSeekSet, &reached);
+  }
   plugin_->RefreshAllParamControls();
   return kResultOk;
 }
@@ -274,9 +276,12 @@ uint32 SingleComponentEffect::getLatencySamples() { return static_cast<uint32>(s
 
 uint32 SingleComponentEffect::getTailSamples() { return kNoTail; }
 
+uint32 SingleComponentEffect::getProcessContextRequirements() { return IProcessContextRequirements::kNeedTempo; }
+
 tresult SingleComponentEffect::setupProcessing(ProcessSetup& setup) {
   if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return kInvalidArgument;
-  if (setup.maxSamplesPerBlock < 0 || !(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate)) {
+  if (!IPlugProcessor::IsSupportedBlockSize(setup.maxSamplesPerBlock) ||
+      !IPlugProcessor::IsSupportedSampleRate(setup.sampleRate)) {
     return kInvalidArgument;
   }
   try {
@@ -320,6 +325,7 @@ void SingleComponentEffect::ApplyParameterChanges(IParameterChanges* changes) {
 
 tresult SingleComponentEffect::process(ProcessData& data) {
   ApplyParameterChanges(data.inputParameterChanges);
+  // A refused tempo (not finite, negative or absurd) leaves the last valid one.
   if (data.processContext != nullptr && (data.processContext->state & ProcessContext::kTempoValid) != 0) {
     plugin_->SetHostTempo(data.processContext->tempo);
   }

@@ -43,7 +43,10 @@ class ControllerInterface : public IEditController {
 // Threads: process() on the audio thread; host changes arrive inside it and reach OnParamChange there (only the
 // last point of each changed parameter in a block counts). Set-up, bus and state calls on the host's thread,
 // never during process(). Controller calls on the host's editor thread.
-class SingleComponentEffect final : public ComponentInterface, public IAudioProcessor, public ControllerInterface {
+class SingleComponentEffect final : public ComponentInterface,
+                                    public IAudioProcessor,
+                                    public IProcessContextRequirements,
+                                    public ControllerInterface {
  public:
   // The bypass parameter's identifier ("bpas"), apart from the plug-in's indices.
   static constexpr ParamID kBypassParamId = 0x62706173;
@@ -81,6 +84,9 @@ class SingleComponentEffect final : public ComponentInterface, public IAudioProc
   tresult OXLEN_VST3_CALL setProcessing(TBool state) override;
   tresult OXLEN_VST3_CALL process(ProcessData& data) override;
   uint32 OXLEN_VST3_CALL getTailSamples() override;
+
+  // IProcessContextRequirements: the tempo, for the tempo-synced release.
+  uint32 OXLEN_VST3_CALL getProcessContextRequirements() override;
 
   // IEditController
   int32 OXLEN_VST3_CALL getParameterCount() override;

@@ -120,50 +120,65 @@ TEST(AaxChunkTest, SetChunkAppliesSnappedClampedValuesAndTellsTheHostOfEveryPara
   EXPECT_EQ(instance->automationEvents[kInputGain].normalizedValue, 1.0);
 }
 
-TEST(AaxChunkTest, ShortDataSetsTheFirstMissingValueToItsClampedZeroAndKeepsTheRest) {
-  auto instance = MakeInstance();
-  std::vector<std::uint8_t> state = UnlinkedState(*instance);
-  SetStateValue(state, kRRelease, 900.0);
-  ASSERT_EQ(SetChunk(*instance, state), 0);
-
-  SetStateValue(state, kLAttack, 7.5);
-  SetStateValue(state, kRRelease, 1500.0);
-  state.resize(100);  // values 0 to 11 whole, 4 bytes of value 12
-  EXPECT_EQ(SetChunk(*instance, state), 0);
-
-  const std::vector<std::uint8_t> applied = instance->GetChunk(kQebz);
-  EXPECT_EQ(StateValue(applied, kLAttack), 7.5);
-  EXPECT_EQ(StateValue(applied, kRAttack), 0.2);
-  EXPECT_EQ(StateValue(applied, kRRelease), 900.0);
-  std::int32_t changes = 0;
-  instance->Effect().GetNumberOfChanges(&changes);
-  EXPECT_EQ(changes, 2);
-}
-
 struct MalformedRecord {
   const char* what;
   std::int32_t sizeField;
-  double expectedPower;  // "Power" is the first value: 0.0 when nothing could be read
+  aax::AAX_Result expected;
 };
 
-TEST(AaxChunkTest, MalformedRecordsAreReadOnlyAsFarAsTheyGo) {
+// A chunk either restores every value or is refused with an error and changes nothing.
+TEST(AaxChunkTest, RecordsTooShortForTheStateAreRefusedAndChangeNothing) {
+  constexpr aax::AAX_Result kIncorrectChunkSize = -20008;
   const MalformedRecord cases[] = {
-      {"negative size", -8, 0.0},
-      {"size 0", 0, 0.0},
-      {"size beyond the data it holds", std::numeric_limits<std::int32_t>::max(), 1.0},
+      {"negative size", -8, kIncorrectChunkSize},
+      {"size 0", 0, kIncorrectChunkSize},
+      {"size 7", 7, kIncorrectChunkSize},
+      {"100 bytes", 100, kIncorrectChunkSize},
+      {"one byte short", kStateBytes - 1, kIncorrectChunkSize},
+      {"size beyond the data it holds", std::numeric_limits<std::int32_t>::max(), 0},
   };
   for (const MalformedRecord& c : cases) {
     SCOPED_TRACE(c.what);
     auto instance = MakeInstance();
-    std::vector<std::uint32_t> record = AaxInstance::MakeChunk(kQebz, UnlinkedState(*instance));
+    std::vector<std::uint8_t> state = UnlinkedState(*instance);
+    SetStateValue(state, kPower, 0.0);
+    SetStateValue(state, kRRelease, 1500.0);
+    const std::vector<std::uint8_t> before = instance->GetChunk(kQebz);
+    std::vector<std::uint32_t> record = AaxInstance::MakeChunk(kQebz, state);
     AaxInstance::ChunkHeader(record)->size = c.sizeField;
-    EXPECT_EQ(instance->Effect().SetChunk(kQebz, AaxInstance::ChunkHeader(record)), 0);
-    EXPECT_EQ(StateValue(instance->GetChunk(kQebz), kPower), c.expectedPower);
+    EXPECT_EQ(instance->Effect().SetChunk(kQebz, AaxInstance::ChunkHeader(record)), c.expected);
+    std::int32_t changes = 0;
+    instance->Effect().GetNumberOfChanges(&changes);
+    if (c.expected == 0) {
+      EXPECT_EQ(instance->GetChunk(kQebz), state);
+      EXPECT_EQ(changes, 1);
+    } else {
+      EXPECT_EQ(instance->GetChunk(kQebz), before);
+      EXPECT_EQ(changes, 0);
+    }
   }
   auto instance = MakeInstance();
   EXPECT_EQ(instance->Effect().SetChunk(kQebz, nullptr), -20004);
   bool equal = false;
   EXPECT_EQ(instance->Effect().CompareActiveChunk(nullptr, &equal), -20004);
+}
+
+// With comparison slot B active, a restored chunk stands as stored; leaving its slot and coming back brings the
+// same values.
+TEST(AaxChunkTest, ARestoreWithBActiveLeavesExactlyTheRestoredValues) {
+  auto instance = MakeInstance();
+  const std::string threshold = "3", comparisonSlot = "38";  // indices 2 and 37
+  instance->SetParameter(threshold, 10.0 / 36.0);
+  const std::vector<std::uint8_t> saved = instance->GetChunk(kQebz);  // slot A, threshold 10
+  instance->SetParameter(threshold, 20.0 / 36.0);                     // A is left with threshold 20
+  instance->SetParameter(comparisonSlot, 1.0);
+  ASSERT_EQ(StateValue(instance->GetChunk(kQebz), 37), 1.0);
+
+  ASSERT_EQ(SetChunk(*instance, saved), 0);
+  EXPECT_EQ(instance->GetChunk(kQebz), saved);
+  instance->SetParameter(comparisonSlot, 1.0);
+  instance->SetParameter(comparisonSlot, 0.0);
+  EXPECT_EQ(instance->GetChunk(kQebz), saved);
 }
 
 struct CompareCase {

@@ -128,5 +128,34 @@ TEST(AaxRenderTest, AnOfflineRenderWithTheHostBypassGivesTheMainInputs) {
   EXPECT_FALSE(error.empty());
 }
 
+// A key announced at an index that is not one of the inputs is no key at all.
+TEST(AaxRenderTest, AKeyIndexOutsideTheInputsIsIgnored) {
+  const Signal input(2, 1024);
+  const Signal key(1, 1024);
+  auto reference = MakeInstance();
+  const Signal expected = Render(*reference, input, 256);
+  for (const std::int32_t index : {3, 7, 1 << 30}) {
+    auto instance = MakeInstance();
+    Signal output(2, 1024);
+    for (int start = 0; start < 1024; start += 256) {
+      instance->Render(input.In(start).data(), key.In(start)[0], output.Out(start).data(), 256, index);
+    }
+    EXPECT_EQ(output.samples, expected.samples) << index;
+  }
+}
+
+// The host's sample rate is refused at initialisation when the engine is not made for it.
+TEST(AaxRenderTest, UnsupportedSampleRatesFailInitialisation) {
+  for (const double rate : {0.0, -48000.0, std::nan(""), 1e12, 5e-324, 4000.0}) {
+    InstanceSetup setup;
+    setup.sampleRate = rate;
+    AaxInstance instance(RegisteredEffect(), setup);
+    EXPECT_FALSE(instance.Valid()) << rate;
+  }
+  InstanceSetup lowest;
+  lowest.sampleRate = 8000.0;
+  EXPECT_TRUE(AaxInstance(RegisteredEffect(), lowest).Valid());
+}
+
 }  // namespace
 }  // namespace oxlen::aaxtest

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +162,68 @@ TEST_F(Vst2ProcessTest, InPlaceSixtyFourBitProcessingReadsTheInputsWhole) {
   double* inPlace[2] = {shared[0].data(), shared[1].data()};
   other->Effect().processDoubleReplacing(&other->Effect(), in, inPlace, kFrames);
   for (std::size_t c = 0; c < 2; ++c) EXPECT_EQ(shared[c], separate[c]) << c;
+}
+
+// What a careless host may hand over. Each is ignored, so the render equals one without it: the last valid
+// rate, block size and tempo stay.
+struct HostMisuse {
+  const char* what;
+  float sampleRate = 0.0f;  // sent after the valid set-up when not 0
+  bool sendRate = false;
+  std::intptr_t blockSize = 0;
+  bool sendBlockSize = false;
+  double tempo = 120.0;
+};
+
+TEST_F(Vst2ProcessTest, UnsupportedRatesBlockSizesAndTemposAreIgnored) {
+  constexpr int kBlock = 256;
+  constexpr float kSyncQuarter = 0.5f;  // "L Sync Release" "1/4": the release follows the tempo
+  const auto render = [&](const HostMisuse& misuse) {
+    auto instance = NewInstance();
+    AEffect& effect = instance->Effect();
+    instance->Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    instance->Dispatch(effSetBlockSize, 0, kBlock);
+    if (misuse.sendRate) instance->Dispatch(effSetSampleRate, 0, 0, nullptr, misuse.sampleRate);
+    if (misuse.sendBlockSize) instance->Dispatch(effSetBlockSize, 0, misuse.blockSize);
+    instance->Dispatch(effMainsChanged, 0, 1);
+    effect.setParameter(&effect, 35, kSyncQuarter);
+    effect.setParameter(&effect, 2, 0.5f);  // "L Threshold" 18 dB: the release is at work
+    instance->SetTempo(misuse.tempo);
+    // 64-bit road with the side-chain pointers left null: the plug-in reads its own scratch buffers there.
+    std::vector<std::vector<double>> in(2), out(2, std::vector<double>(kFrames, 0.0));
+    for (std::size_t c = 0; c < 2; ++c) in[c].assign(inputs_[c].begin(), inputs_[c].end());
+    double* inPointers[4] = {in[0].data(), in[1].data(), nullptr, nullptr};
+    double* outPointers[2] = {out[0].data(), out[1].data()};
+    for (int done = 0; done < kFrames; done += kBlock) {
+      const int count = std::min(kBlock, kFrames - done);
+      double* blockIn[4] = {inPointers[0] + done, inPointers[1] + done, nullptr, nullptr};
+      double* blockOut[2] = {outPointers[0] + done, outPointers[1] + done};
+      effect.processDoubleReplacing(&effect, blockIn, blockOut, count);
+    }
+    return out;
+  };
+  const auto expected = render(HostMisuse{"nothing"});
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const HostMisuse cases[] = {
+      {"rate 0", 0.0f, true},
+      {"negative rate", -48000.0f, true},
+      {"rate NaN", nan, true},
+      {"rate infinite", inf, true},
+      {"rate 1e12", 1e12f, true},
+      {"rate subnormal", 1e-40f, true},
+      {"rate 4 kHz, below the supported range", 4000.0f, true},
+      {"block size 2^29", 0.0f, false, std::intptr_t{1} << 29, true},
+      {"block size 2^31 + 64", 0.0f, false, (std::intptr_t{1} << 31) + 64, true},
+      {"negative block size", 0.0f, false, -1, true},
+      {"tempo 1e30", 0.0f, false, 0, false, 1e30},
+      {"tempo 1e308", 0.0f, false, 0, false, 1e308},
+      {"tempo infinite", 0.0f, false, 0, false, std::numeric_limits<double>::infinity()},
+      {"tempo NaN", 0.0f, false, 0, false, std::nan("")},
+  };
+  for (const HostMisuse& misuse : cases) {
+    EXPECT_EQ(render(misuse), expected) << misuse.what;
+  }
 }
 
 }  // namespace

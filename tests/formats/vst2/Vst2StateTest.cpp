@@ -216,57 +216,95 @@ TEST_F(Vst2StateTest, ValuesFromAChunkAreBroughtIntoRange) {
   EXPECT_EQ(DoubleAt(now, 8 + 32), 0.2);
 }
 
-TEST_F(Vst2StateTest, MalformedChunksReportFailureAndReadWhatFits) {
-  // A program of 100 value bytes: 12 values, then "R Attack" takes 0.0 brought to its minimum 0.2, the rest stay.
-  {
-    auto plugin = NewInstance();
-    Set(*plugin, 23, 0.0f);  // "Link Channel Controls" off: the hook mirrors nothing
-    Set(*plugin, 43, 1.0f);  // "R Sidechain blend" 100, must survive
-    Bytes chunk(std::begin(kHeader), std::end(kHeader));
-    auto values = DefaultValues();
-    values[11] = 0.0;  // "R FeedBack"
-    for (double value : values) PutDouble(chunk, value);
-    chunk.resize(8 + 100);
-    EXPECT_EQ(SetChunk(*plugin, 1, chunk), 0);
-    const Bytes now = GetChunk(*plugin, 1);
-    EXPECT_EQ(DoubleAt(now, 8 + 8 * 11), 0.0);
-    EXPECT_EQ(DoubleAt(now, 8 + 8 * 12), 0.2);
-    EXPECT_EQ(DoubleAt(now, 8 + 8 * 43), 100.0);
-  }
-  // Cut inside the header: nothing is read.
-  {
-    auto plugin = NewInstance();
-    const auto before = Normalized(*plugin);
-    EXPECT_EQ(SetChunk(*plugin, 1, Bytes(std::begin(kHeader), std::begin(kHeader) + 6)), 0);
-    EXPECT_EQ(Normalized(*plugin), before);
-  }
-  // A bank whose first name claims more bytes than there are: no slot changes.
-  {
-    auto plugin = NewInstance();
-    Bytes bank(std::begin(kHeader), std::end(kHeader));
-    bank.insert(bank.end(), {0x00, 0x00, 0x00, 0x40, 'A', 'B'});
-    EXPECT_EQ(SetChunk(*plugin, 0, bank), 0);
-    EXPECT_EQ(plugin->ProgramName(39), "Empty");
-  }
-  // A bank with a negative name length and a cut record: the slots before the cut keep what was read.
-  {
+Bytes WithHeader(Bytes body) {
+  body.insert(body.begin(), std::begin(kHeader), std::end(kHeader));
+  return body;
+}
+
+Bytes ValueBytes(std::size_t size) {
+  auto values = DefaultValues();
+  values[0] = 0.0;  // "Power" off: seen at once if anything were read
+  Bytes bytes;
+  for (double value : values) PutDouble(bytes, value);
+  bytes.resize(size, 0);
+  return bytes;
+}
+
+struct RefusedChunk {
+  const char* what;
+  int index;  // 0: bank, 1: program
+  Bytes data;
+};
+
+// A chunk is either read whole or refused with 0, changing no parameter, no program name and no program.
+TEST_F(Vst2StateTest, DamagedChunksAreRefusedAndChangeNothing) {
+  Bytes flippedMagic = WithHeader(ValueBytes(352));
+  flippedMagic[0] ^= 0x01;
+  Bytes cutBank = WithHeader({0xFF, 0xFF, 0xFF, 0xFF, 0x01});  // slot 0: no name, then its values
+  const Bytes slot0Values = ValueBytes(352);
+  cutBank.insert(cutBank.end(), slot0Values.begin(), slot0Values.end());
+  cutBank.insert(cutBank.end(), {0x02, 0x00, 0x00, 0x00, 'o', 'k', 0x01});  // slot 1: cut
+  const RefusedChunk cases[] = {
+      {"program of 100 value bytes", 1, WithHeader(ValueBytes(100))},
+      {"program one byte short", 1, WithHeader(ValueBytes(351))},
+      {"cut inside the header", 1, Bytes(std::begin(kHeader), std::begin(kHeader) + 6)},
+      {"header alone", 1, WithHeader({})},
+      {"no header, 4 bytes", 1, ValueBytes(4)},
+      {"no header, 351 bytes", 1, ValueBytes(351)},
+      {"no header, 353 bytes", 1, ValueBytes(353)},
+      {"360 bytes whose magic has one bit flipped", 1, flippedMagic},
+      {"bank whose first name claims more bytes than there are", 0, WithHeader({0x00, 0x00, 0x00, 0x40, 'A', 'B'})},
+      {"bank cut inside its second record", 0, cutBank},
+      {"bank without header, one value short", 0, ValueBytes(351)},
+  };
+  for (const RefusedChunk& c : cases) {
+    SCOPED_TRACE(c.what);
     auto plugin = NewInstance();
     plugin->Dispatch(effSetProgram, 0, 5);
-    Bytes bank(std::begin(kHeader), std::end(kHeader));
-    bank.insert(bank.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0x01});  // slot 0: no name, then its values
-    for (double value : DefaultValues()) PutDouble(bank, value);
-    bank.insert(bank.end(), {0x02, 0x00, 0x00, 0x00, 'o', 'k', 0x01});  // slot 1: cut
-    EXPECT_EQ(SetChunk(*plugin, 0, bank), 0);
-    EXPECT_EQ(plugin->ProgramName(0), "");
+    Set(*plugin, 23, 0.0f);
+    const auto before = Normalized(*plugin);
+    const std::string name0 = plugin->ProgramName(0);
+    EXPECT_EQ(SetChunk(*plugin, c.index, c.data), 0);
+    EXPECT_EQ(Normalized(*plugin), before);
+    EXPECT_EQ(plugin->ProgramName(0), name0);
+    EXPECT_EQ(plugin->Dispatch(effGetProgram, 0, 0), 5);
   }
-  // No data at all.
-  {
-    auto plugin = NewInstance();
-    EXPECT_EQ(plugin->Dispatch(effSetChunk, 1, 0, nullptr), 0);
-    void* data = nullptr;
-    EXPECT_GT(plugin->Dispatch(effGetChunk, 1, 0, &data), 0) << "the plug-in still answers afterwards";
-    EXPECT_EQ(plugin->Dispatch(effGetChunk, 1, 0, nullptr), 0);
-  }
+  // No data at all, and a size no state of ours reaches.
+  auto plugin = NewInstance();
+  const auto before = Normalized(*plugin);
+  EXPECT_EQ(plugin->Dispatch(effSetChunk, 1, 0, nullptr), 0);
+  Bytes zeros(8, 0);
+  EXPECT_EQ(plugin->Dispatch(effSetChunk, 1, 0, zeros.data()), 0);
+  EXPECT_EQ(plugin->Dispatch(effSetChunk, 1, std::intptr_t{1} << 40, zeros.data()), 0);
+  EXPECT_EQ(Normalized(*plugin), before);
+  void* data = nullptr;
+  EXPECT_GT(plugin->Dispatch(effGetChunk, 1, 0, &data), 0) << "the plug-in still answers afterwards";
+}
+
+// With comparison slot B active, a recalled program and a restored chunk stand as stored. The reference for the
+// program is the same recall with A active, where no switch can happen.
+TEST_F(Vst2StateTest, RecallsAndRestoresWithBActiveLeaveExactlyTheRecalledValues) {
+  constexpr int kComparisonSlot = 37, kLThreshold = 2;
+  auto reference = NewInstance();
+  reference->Dispatch(effSetProgram, 0, 3);
+  const auto recalled = Normalized(*reference);
+
+  auto plugin = NewInstance();
+  Set(*plugin, kLThreshold, 0.25f);
+  Set(*plugin, kComparisonSlot, 1.0f);
+  Set(*plugin, kLThreshold, 0.75f);  // an edit on B
+  plugin->Dispatch(effSetProgram, 0, 3);
+  EXPECT_EQ(Normalized(*plugin), recalled);
+  Set(*plugin, kComparisonSlot, 1.0f);  // leaving A saves the recalled values into it
+  Set(*plugin, kComparisonSlot, 0.0f);
+  EXPECT_EQ(Normalized(*plugin), recalled);
+
+  const Bytes saved = GetChunk(*plugin, 1);  // slot A
+  Set(*plugin, kLThreshold, 0.5f);           // A is left with another threshold
+  Set(*plugin, kComparisonSlot, 1.0f);
+  ASSERT_EQ(SetChunk(*plugin, 1, saved), 1);
+  EXPECT_EQ(GetChunk(*plugin, 1), saved);
+  EXPECT_EQ(Normalized(*plugin), recalled);
 }
 
 TEST_F(Vst2StateTest, AnOlderBankVersionIsReadAsOneProgram) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -91,7 +92,8 @@ class Vst3ModuleTest : public ::testing::Test {
 
   // One 64-bit process call of a stereo input to the stereo output, with the given changes.
   std::vector<std::vector<double>> Process64(const std::vector<std::vector<double>>& input,
-                                             hosts::ParameterChanges* changes, bool inPlace = false) {
+                                             hosts::ParameterChanges* changes, bool inPlace = false,
+                                             ProcessContext* context = nullptr) {
     const auto frames = input[0].size();
     std::vector<std::vector<double>> in = input, out(2, std::vector<double>(frames, -7.0));
     std::vector<std::vector<double>> sidechain(2, std::vector<double>(frames, 0.0));
@@ -107,6 +109,7 @@ class Vst3ModuleTest : public ::testing::Test {
     output.numChannels = 2;
     output.channelBuffers64 = outPointers.data();
     ProcessData data = TwoInOneOut(kSample64, static_cast<int32>(frames), inputs, &output, changes);
+    data.processContext = context;
     EXPECT_EQ(Processor().process(data), kResultOk);
     return inPlace ? in : out;
   }
@@ -455,11 +458,51 @@ TEST_F(Vst3ModuleTest, SetupProcessingRefusesWhatCannotBeProcessed) {
     int32 maxBlock;
     double rate;
   };
+  const double inf = std::numeric_limits<double>::infinity();
   for (const Case& c : {Case{2, 64, 48000.0}, Case{kSample64, -1, 48000.0}, Case{kSample32, 64, 0.0},
-                        Case{kSample32, 64, std::nan("")}}) {
+                        Case{kSample32, 64, std::nan("")}, Case{kSample64, 64, -48000.0}, Case{kSample64, 64, inf},
+                        Case{kSample64, 64, 1e12}, Case{kSample64, 64, 5e-324}, Case{kSample64, 64, 4000.0},
+                        Case{kSample64, 1 << 29, 48000.0}}) {
     ProcessSetup setup{kRealtime, c.sampleSize, c.maxBlock, c.rate};
     EXPECT_NE(Processor().setupProcessing(setup), kResultOk) << c.sampleSize << " " << c.maxBlock << " " << c.rate;
   }
+}
+
+// A refused set-up or tempo leaves the last valid one: the render equals one without it.
+TEST_F(Vst3ModuleTest, RefusedRatesAndTemposKeepTheLastValidOnes) {
+  const auto render = [&](double refusedRate, double tempo) {
+    plugin_ = NewPlugin();
+    StartProcessing(kSample64, 64);
+    if (refusedRate != 0.0) {
+      ProcessSetup setup{kRealtime, kSample64, 64, refusedRate};
+      EXPECT_NE(Processor().setupProcessing(setup), kResultOk);
+    }
+    hosts::ParameterChanges syncedRelease;
+    syncedRelease.Add(kLSyncRelease, 0, 0.5);  // "1/4": the release follows the tempo
+    syncedRelease.Add(kLThreshold, 0, 0.5);
+    ProcessContext context{};
+    context.state = ProcessContext::kTempoValid;
+    context.tempo = tempo;
+    std::vector<std::vector<double>> out;
+    for (int block = 0; block < 8; ++block) {
+      const auto piece = Process64(TestSignal(64), block == 0 ? &syncedRelease : nullptr, false, &context);
+      out.insert(out.end(), piece.begin(), piece.end());
+    }
+    return out;
+  };
+  const auto expected = render(0.0, 120.0);
+  for (const double rate : {1e12, 4000.0, -1.0}) EXPECT_EQ(render(rate, 120.0), expected) << rate;
+  for (const double tempo : {1e30, 1e308, std::numeric_limits<double>::infinity(), std::nan(""), -120.0}) {
+    EXPECT_EQ(render(0.0, tempo), expected) << tempo;
+  }
+}
+
+// The tempo is asked for, so that a host that sends only what is asked for sends it.
+TEST_F(Vst3ModuleTest, TheProcessContextRequirementsAskForTheTempo) {
+  auto* requirements = Query<IProcessContextRequirements>(&Component());
+  ASSERT_NE(requirements, nullptr);
+  EXPECT_EQ(requirements->getProcessContextRequirements(), IProcessContextRequirements::kNeedTempo);
+  requirements->release();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -500,6 +543,7 @@ TEST_F(Vst3ModuleTest, ComponentStateRoundTripsIntoAFreshInstance) {
   EXPECT_EQ(again.Bytes(), saved);
 }
 
+// A state is taken whole or refused with nothing changed.
 TEST_F(Vst3ModuleTest, ShortAndFailingStateStreams) {
   // Unlinked (index 23 stored as 0), so that the restore does not make the right controls follow the left ones.
   std::vector<std::uint8_t> full;
@@ -517,9 +561,12 @@ TEST_F(Vst3ModuleTest, ShortAndFailingStateStreams) {
       {"values without flag", 352, -1, 0, kResultOk, false},
       {"values and flag", 356, -1, 0, kResultOk, true},
       {"state after other data", 356, -1, 8, kResultOk, true},
-      {"flag read fails", 356, 352, 0, kResultFalse, true},
+      {"reads fail after the state", 356, 356, 0, kResultOk, true},
+      {"reads fail inside the values", 356, 200, 0, kResultFalse, true},
       {"flag cut short", 354, -1, 0, kResultFalse, true},
       {"values cut short", 100, -1, 0, kResultFalse, true},
+      {"four bytes", 4, -1, 0, kResultFalse, true},
+      {"empty", 0, -1, 0, kResultFalse, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -538,16 +585,53 @@ TEST_F(Vst3ModuleTest, ShortAndFailingStateStreams) {
     if (c.failReadsFrom >= 0) stream.FailReadsFrom(static_cast<std::int64_t>(c.prefix) + c.failReadsFrom);
     EXPECT_EQ(plugin->Component().setState(&stream), c.result);
     EXPECT_EQ(controller.getParamNormalized(kBypassId), c.bypassAfter ? 1.0 : 0.0);
-    EXPECT_DOUBLE_EQ(controller.normalizedParamToPlain(kLAttack, controller.getParamNormalized(kLAttack)), 30.0);
-    if (c.bytes >= 352) {
+    if (c.result == kResultOk) {
+      EXPECT_DOUBLE_EQ(controller.normalizedParamToPlain(kLAttack, controller.getParamNormalized(kLAttack)), 30.0);
       EXPECT_EQ(controller.getParamNormalized(kRAttack), 0.0);  // stored 0.0 clamps to the 0.2 ms minimum
       EXPECT_EQ(controller.getParamNormalized(kRRelease), 0.0);
     } else {
-      // 100 bytes: values 0 to 11 are read, "R Attack" (12) takes 0.0 clamped, "R Release" (13) keeps its value.
-      EXPECT_EQ(controller.getParamNormalized(kRAttack), 0.0);
+      EXPECT_DOUBLE_EQ(controller.normalizedParamToPlain(kLAttack, controller.getParamNormalized(kLAttack)), 20.0);
+      EXPECT_EQ(controller.getParamNormalized(kRAttack), 1.0);
       EXPECT_DOUBLE_EQ(controller.getParamNormalized(kRRelease), 1.0);
+      EXPECT_EQ(controller.getParamNormalized(kLinkChannelControls), 0.0);
     }
   }
+}
+
+TEST_F(Vst3ModuleTest, AStreamWhosePositionsAreNearTheirLimitIsRead) {
+  std::vector<std::uint8_t> state = ComponentState();
+  std::memcpy(state.data(), "\0\0\0\0\0\0\0\0", 8);  // "Power" 0.0
+  hosts::MemoryStream stream(state);
+  stream.SetOrigin(std::numeric_limits<std::int64_t>::max() - 100);
+  EXPECT_EQ(Component().setState(&stream), kResultOk);
+  EXPECT_EQ(Controller().getParamNormalized(kPower), 0.0);
+}
+
+// With comparison slot B active, a restored state stands as stored; leaving its slot and coming back brings the
+// same values.
+TEST_F(Vst3ModuleTest, ARestoreWithBActiveLeavesExactlyTheRestoredValues) {
+  hosts::ParameterChanges thresholdOnA;
+  thresholdOnA.Add(kLThreshold, 0, 10.0 / 36.0);
+  StartProcessing(kSample64, 64);
+  Process64(TestSignal(64), &thresholdOnA);
+  const std::vector<std::uint8_t> saved = ComponentState();  // slot A, threshold 10
+
+  hosts::ParameterChanges toB;
+  toB.Add(kLThreshold, 0, 20.0 / 36.0);  // A is left with threshold 20
+  toB.Add(kComparisonSlot, 0, 1.0);
+  toB.Add(kLAttack, 0, 1.0);  // an edit on B
+  Process64(TestSignal(64), &toB);
+  hosts::MemoryStream stream(saved);
+  ASSERT_EQ(Component().setState(&stream), kResultOk);
+  EXPECT_EQ(ComponentState(), saved);
+
+  hosts::ParameterChanges backToB;
+  backToB.Add(kComparisonSlot, 0, 1.0);
+  Process64(TestSignal(64), &backToB);
+  hosts::ParameterChanges backToA;
+  backToA.Add(kComparisonSlot, 0, 0.0);
+  Process64(TestSignal(64), &backToA);
+  EXPECT_EQ(ComponentState(), saved);
 }
 
 TEST_F(Vst3ModuleTest, AStateTheStreamDidNotTakeWholeIsAFailure) {
@@ -636,6 +720,15 @@ TEST_F(Vst3ModuleTest, ValuesToTextAndBack) {
   std::u16string typedWithUnit = u" 1000 Hz";
   ASSERT_EQ(Controller().getParamValueByString(kLSidechainFrequency, typedWithUnit.data(), value), kResultOk);
   EXPECT_NEAR(value, std::log(20.0) / std::log(36.0), 1e-12);
+  // Typed values beyond a range give its end, never a normalised value outside 0 to 1.
+  for (ParamID id = 0; id < kParamCount; ++id) {
+    for (std::u16string typed : {u"1e300", u"-1e300", u"2000", u"1800"}) {
+      ParamValue normalized = -1.0;
+      if (Controller().getParamValueByString(id, typed.data(), normalized) != kResultOk) continue;
+      EXPECT_GE(normalized, 0.0) << id;
+      EXPECT_LE(normalized, 1.0) << id;
+    }
+  }
   std::u16string nonsense = u"loud";
   EXPECT_EQ(Controller().getParamValueByString(kLAttack, nonsense.data(), value), kResultFalse);
   String128 text{};
