@@ -17,27 +17,41 @@
 //
 // Input channels 1 to 4 feed "Main L", "Main R", "SideChain L", "SideChain R"; inputs beyond the file's channels
 // are unconnected. The output has the main channel count, the input's sample rate and its sample format (or
-// 64-bit float). Bad input: one line on stderr, exit status 2, and no OUT file.
+// 64-bit float); integer output is clipped at full scale, and a message says how many samples were. Bad input:
+// one line on stderr, exit status 2, and no OUT file.
+//
+// OUT and the --meters file are written under new names of their own in their folders and renamed into place
+// when complete; a failed or interrupted (SIGINT, SIGTERM, SIGHUP) render removes them and leaves any earlier
+// file as it was.
 //
 // Like a host, creating the object applies the user's default preset (the user preset file of slot 0 in
 // $XDG_DATA_HOME/Tellmarsh/Oxlen Presets/, else ~/.local/share/...); point XDG_DATA_HOME at an empty folder for a
 // render that depends only on its options.
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/Oxlen.h"
@@ -51,6 +65,8 @@ constexpr int kExitBadInput = 2;
 constexpr int kExitFailure = 1;
 constexpr int kMaxInputChannels = 4;
 constexpr int kMaxOutputChannels = 2;
+
+using Processor = platform::IPlugProcessor;
 
 // Bad input from the command line or the input file.
 struct BadInput : std::runtime_error {
@@ -81,6 +97,13 @@ struct Options {
   std::string pluginPath;      // render through this module's interface instead of the built-in object
   std::optional<int> program;  // --preset: a preset slot of the object, or a program of the --plugin module
 };
+
+// The shortest text that reads back as the same double.
+std::string ExactText(double value) {
+  std::array<char, 64> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
+}
 
 double ParseNumber(std::string_view text, std::string_view what) {
   const std::string copy(text);
@@ -142,8 +165,14 @@ Options ParseOptions(int argc, char** argv) {
       if (options.blockSize < 1) {
         throw BadInput("--block: the block size must be at least 1");
       }
+      if (!Processor::IsSupportedBlockSize(options.blockSize)) {
+        throw BadInput("--block: the block size is at most " + std::to_string(Processor::kMaxBlockSize));
+      }
     } else if (arg == "--tempo") {
       options.tempo = ParseNumber(next(), "--tempo");
+      if (!Processor::IsSupportedTempo(*options.tempo)) {
+        throw BadInput("--tempo: the tempo must be from 0 to " + ExactText(Processor::kMaxTempo) + " BPM");
+      }
     } else if (arg == "--float64") {
       options.float64 = true;
     } else if (arg == "--meters") {
@@ -196,13 +225,6 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// The shortest text that reads back as the same double.
-std::string ExactText(double value) {
-  std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
-}
-
 struct PluginDeleter {
   void operator()(oxlen::Oxlen* plugin) const { delete plugin; }
 };
@@ -245,53 +267,214 @@ bool IsIntegerFormat(int format) {
   }
 }
 
-// The output file is written under a temporary name and renamed when complete, so that a failure never leaves
-// a partial OUT file behind.
-class PendingOutput {
+// Temporary files that a signal must not leave behind: their paths, read by the handler. Written only while the
+// signals are held (SignalsHeld), so the handler never sees a path half written.
+constexpr int kTemporarySlots = 2;  // the WAV file and the meters
+constexpr int kRemovalSignals[] = {SIGINT, SIGTERM, SIGHUP};
+char temporaryPaths[kTemporarySlots][PATH_MAX];
+volatile std::sig_atomic_t temporaryInUse[kTemporarySlots];
+
+// Removes the temporary files, then dies of the signal as it would have without a handler. Async-signal-safe
+// calls only.
+extern "C" void RemoveTemporariesAndDie(int signal) {
+  for (int slot = 0; slot < kTemporarySlots; ++slot) {
+    if (temporaryInUse[slot] != 0) {
+      ::unlink(temporaryPaths[slot]);
+    }
+  }
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  ::raise(signal);  // delivered with the default action once the handler returns and unblocks it
+}
+
+// Left alone: a signal the caller chose to ignore (nohup, a shell's background job).
+void InstallRemovalHandlers() {
+  for (const int signal : kRemovalSignals) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction removal {};
+    removal.sa_handler = RemoveTemporariesAndDie;
+    sigemptyset(&removal.sa_mask);
+    for (const int other : kRemovalSignals) {
+      sigaddset(&removal.sa_mask, other);
+    }
+    ::sigaction(signal, &removal, nullptr);
+  }
+}
+
+// Holds the removal signals for its lifetime, so that a file and its registration change together.
+class SignalsHeld {
  public:
-  PendingOutput(const std::string& path, SF_INFO info)
-      : finalPath_(path), temporaryPath_(path + ".partial") {
-    file_.reset(sf_open(temporaryPath_.c_str(), SFM_WRITE, &info));
-    if (!file_) {
-      throw RenderFailure("cannot write " + finalPath_ + ": " + sf_strerror(nullptr));
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kRemovalSignals) {
+      sigaddset(&held, signal);
     }
-    if (IsIntegerFormat(info.format)) {
-      sf_command(file_.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    }
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
   }
-  PendingOutput(const PendingOutput&) = delete;
-  PendingOutput& operator=(const PendingOutput&) = delete;
-  ~PendingOutput() {
-    file_.reset();
-    if (!committed_) {
-      std::error_code ignored;
-      std::filesystem::remove(temporaryPath_, ignored);
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+// A file written under a new name of its own in the final path's folder: created exclusively (never an existing
+// file, never through a symbolic link), renamed over the final path by Commit, removed otherwise.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& finalPath) : finalPath_(finalPath) {
+    struct stat existing {};
+    if (::stat(finalPath.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+      throw RenderFailure("cannot write " + finalPath + ": it is a folder");
+    }
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof(kLetters) - 2);
+    const SignalsHeld held;
+    for (int slot = 0; slot < kTemporarySlots; ++slot) {
+      if (temporaryInUse[slot] == 0) {
+        slot_ = slot;
+        break;
+      }
+    }
+    if (slot_ < 0) {
+      throw RenderFailure("cannot write " + finalPath + ": too many files at once");
+    }
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      std::string path = finalPath + ".partial-";
+      for (int i = 0; i < 6; ++i) path += kLetters[letter(random)];
+      if (path.size() >= PATH_MAX) {
+        throw RenderFailure("cannot write " + finalPath + ": the path is too long");
+      }
+      fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd_ >= 0) {
+        path_ = path;
+        std::memcpy(temporaryPaths[slot_], path.c_str(), path.size() + 1);
+        temporaryInUse[slot_] = 1;
+        return;
+      }
+      if (errno != EEXIST) {
+        throw RenderFailure("cannot write " + finalPath + ": " + ErrnoText(errno));
+      }
+    }
+    throw RenderFailure("cannot write " + finalPath + ": no free temporary name beside it");
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+    if (!path_.empty()) {
+      const SignalsHeld held;
+      ::unlink(path_.c_str());
+      temporaryInUse[slot_] = 0;
     }
   }
 
-  void Write(const double* interleaved, sf_count_t frames) {
-    if (sf_writef_double(file_.get(), interleaved, frames) != frames) {
-      throw RenderFailure("cannot write " + finalPath_ + ": " + sf_strerror(file_.get()));
-    }
+  int Descriptor() const { return fd_; }
+  // The descriptor now belongs to the caller (a stdio stream that closes it).
+  int ReleaseDescriptor() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
   }
+  const std::string& FinalPath() const { return finalPath_; }
 
+  // Closes the descriptor when still held, then puts the file in place. Call with the signals held when more
+  // than one file is committed.
   void Commit() {
-    if (sf_close(file_.release()) != 0) {
-      throw RenderFailure("cannot write " + finalPath_);
+    if (fd_ >= 0) {
+      const int fd = ReleaseDescriptor();
+      if (::close(fd) != 0) {
+        throw RenderFailure("cannot write " + finalPath_ + ": " + ErrnoText(errno));
+      }
     }
-    std::error_code error;
-    std::filesystem::rename(temporaryPath_, finalPath_, error);
-    if (error) {
-      throw RenderFailure("cannot write " + finalPath_ + ": " + error.message());
+    const SignalsHeld held;
+    if (::rename(path_.c_str(), finalPath_.c_str()) != 0) {
+      throw RenderFailure("cannot write " + finalPath_ + ": " + ErrnoText(errno));
     }
-    committed_ = true;
+    path_.clear();
+    temporaryInUse[slot_] = 0;
   }
 
  private:
   std::string finalPath_;
-  std::string temporaryPath_;
-  SndFilePtr file_;
-  bool committed_ = false;
+  std::string path_;  // empty once committed
+  int slot_ = -1;
+  int fd_ = -1;
+};
+
+// The output sound file, written under a temporary name (TemporaryFile).
+class PendingOutput {
+ public:
+  PendingOutput(const std::string& path, SF_INFO info) : file_(path) {
+    sound_.reset(sf_open_fd(file_.Descriptor(), SFM_WRITE, &info, SF_FALSE));
+    if (!sound_) {
+      throw RenderFailure("cannot write " + path + ": " + sf_strerror(nullptr));
+    }
+    if (IsIntegerFormat(info.format)) {
+      sf_command(sound_.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    }
+  }
+
+  void Write(const double* interleaved, sf_count_t frames) {
+    if (sf_writef_double(sound_.get(), interleaved, frames) != frames) {
+      throw RenderFailure("cannot write " + file_.FinalPath() + ": " + sf_strerror(sound_.get()));
+    }
+  }
+
+  // Completes the file (header and all) without putting it in place.
+  void Finish() {
+    const int error = sf_close(sound_.release());
+    if (error != 0) {
+      throw RenderFailure("cannot write " + file_.FinalPath() + ": " + sf_error_number(error));
+    }
+  }
+  void Commit() { file_.Commit(); }
+
+ private:
+  TemporaryFile file_;
+  SndFilePtr sound_;  // closed before file_ removes the file
+};
+
+// The meters file, written under a temporary name (TemporaryFile).
+class PendingMeters {
+ public:
+  explicit PendingMeters(const std::string& path) : file_(path) {
+    const int fd = file_.ReleaseDescriptor();
+    stream_.reset(::fdopen(fd, "w"));
+    if (!stream_) {
+      const int error = errno;
+      ::close(fd);
+      throw RenderFailure("cannot write " + path + ": " + ErrnoText(error));
+    }
+  }
+
+  std::FILE* Stream() const { return stream_.get(); }
+
+  // Completes the file without putting it in place.
+  void Finish() {
+    const bool failed = std::ferror(stream_.get()) != 0;
+    if (std::fclose(stream_.release()) != 0 || failed) {
+      throw RenderFailure("cannot write " + file_.FinalPath());
+    }
+  }
+  void Commit() { file_.Commit(); }
+
+ private:
+  TemporaryFile file_;
+  FilePtr stream_;  // closed before file_ removes the file
 };
 
 // The output's format: WAV with the input's sample format, or 64-bit float; a sample format that WAV cannot
@@ -308,52 +491,162 @@ SF_INFO OutputInfo(const SF_INFO& input, int channels, bool float64) {
   return info;
 }
 
-// Integer output is clipped, never wrapped; a value that is not a number is written as 0.
-double ClipForInteger(double x) { return std::isnan(x) ? 0.0 : std::clamp(x, -1.0, 1.0); }
+// Integer output is clipped, never wrapped; a value that is not a number is written as 0. Counts the samples
+// beyond full scale, which only a floating-point output keeps.
+class IntegerClip {
+ public:
+  double operator()(double x) {
+    if (std::fabs(x) > 1.0) {
+      ++clipped_;
+    }
+    return std::isnan(x) ? 0.0 : std::clamp(x, -1.0, 1.0);
+  }
+  void Report() const {
+    if (clipped_ > 0) {
+      std::fprintf(stderr, "oxlen-render: %lld samples beyond full scale were clipped in the integer output; "
+                   "--float64 keeps them\n", clipped_);
+    }
+  }
 
-// The input file, with 1 to 4 channels and a sample rate.
-SndFilePtr OpenInput(const std::string& path, SF_INFO& info) {
-  SndFilePtr input(sf_open(path.c_str(), SFM_READ, &info));
-  if (!input) {
+ private:
+  long long clipped_ = 0;
+};
+
+// An open file descriptor, closed with its owner.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~UniqueFd() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The input file, open for reading.
+struct InputFile {
+  UniqueFd descriptor;
+  SndFilePtr sound;  // declared after the descriptor, so closed before it
+  SF_INFO info{};
+};
+
+const char* KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+// A RIFF or AIFF chunk's size field.
+std::uint32_t ChunkSize(const unsigned char* bytes, bool bigEndian) {
+  const auto b = [&](int i) { return static_cast<std::uint32_t>(bytes[i]); };
+  return bigEndian ? (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3)
+                   : (b(3) << 24) | (b(2) << 16) | (b(1) << 8) | b(0);
+}
+
+// Whether a RIFF (WAV, RF64) or AIFF file ends before its sample data starts. libsndfile opens a file cut inside
+// the header of its data chunk as one of no frames.
+bool EndsInsideHeader(int fd, long long size) {
+  unsigned char form[12];
+  if (::pread(fd, form, sizeof form, 0) != static_cast<ssize_t>(sizeof form)) {
+    return false;
+  }
+  const auto is = [](const unsigned char* id, const char* text) { return std::memcmp(id, text, 4) == 0; };
+  bool bigEndian = false;
+  const char* dataId = "data";
+  long long dataHeader = 8;  // the chunk's name and size
+  if (is(form, "RIFX")) {
+    bigEndian = true;
+  } else if (is(form, "FORM")) {
+    bigEndian = true;
+    dataId = "SSND";
+    dataHeader = 16;  // and the offset and block size before the samples
+  } else if (!is(form, "RIFF") && !is(form, "RF64") && !is(form, "BW64")) {
+    return false;
+  }
+  long long offset = sizeof form;
+  unsigned char chunk[8];
+  while (offset + static_cast<long long>(sizeof chunk) <= size) {
+    if (::pread(fd, chunk, sizeof chunk, offset) != static_cast<ssize_t>(sizeof chunk)) {
+      return true;
+    }
+    if (is(chunk, dataId)) {
+      return offset + dataHeader > size;
+    }
+    const std::uint32_t length = ChunkSize(chunk + 4, bigEndian);
+    offset += static_cast<long long>(sizeof chunk) + length + (length & 1U);
+  }
+  return true;
+}
+
+// The input file: a regular file (a FIFO or a device is refused before anything waits on it) that libsndfile
+// reads, complete up to its samples, with 1 to 4 channels at a supported sample rate.
+InputFile OpenInput(const std::string& path) {
+  InputFile input;
+  // Not blocking, so that opening a FIFO does not wait for a writer.
+  input.descriptor = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const int fd = input.descriptor.Get();
+  if (fd < 0) {
+    throw BadInput("cannot read " + path + ": " + ErrnoText(errno));
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    throw BadInput("cannot read " + path + ": " + ErrnoText(errno));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    throw BadInput("cannot read " + path + ": it is " + KindOfFile(status.st_mode) + ", not a regular file");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  input.sound.reset(sf_open_fd(fd, SFM_READ, &input.info, SF_FALSE));
+  if (!input.sound) {
     throw BadInput("cannot read " + path + ": " + sf_strerror(nullptr));
   }
+  if (input.info.frames == 0 && EndsInsideHeader(fd, static_cast<long long>(status.st_size))) {
+    throw BadInput("cannot read " + path + ": the file ends inside its header");
+  }
+  const SF_INFO& info = input.info;
   if (info.channels < 1 || info.channels > kMaxInputChannels) {
     throw BadInput(path + " has " + std::to_string(info.channels) + " channels; at most 4 are read");
   }
-  if (info.samplerate < 1) {
-    throw BadInput(path + " has no sample rate");
+  if (!Processor::IsSupportedSampleRate(info.samplerate)) {
+    throw BadInput(path + " has a sample rate of " + std::to_string(info.samplerate) +
+                   " Hz; the supported rates are " + ExactText(Processor::kMinSampleRate) + " to " +
+                   ExactText(Processor::kMaxSampleRate) + " Hz");
   }
   return input;
 }
 
 int Render(const Options& options) {
-  SF_INFO inputInfo{};
-  const SndFilePtr input = OpenInput(options.inputPath, inputInfo);
+  const InputFile input = OpenInput(options.inputPath);
+  const SF_INFO& inputInfo = input.info;
   const int channels = inputInfo.channels;
   const int mainChannels = std::min(channels, 2);
 
-  FilePtr meters;
-  if (!options.metersPath.empty()) {
-    meters.reset(std::fopen(options.metersPath.c_str(), "w"));
-    if (!meters) {
-      throw RenderFailure("cannot write " + options.metersPath);
-    }
-    std::fprintf(meters.get(), "frame,readout0,readout1,needle0,needle1\n");
-  }
-
-  const SF_INFO outputInfo = OutputInfo(inputInfo, mainChannels, options.float64);
-  const bool clip = IsIntegerFormat(outputInfo.format);
-  PendingOutput output(options.outputPath, outputInfo);
-
   // The host's side: create, sample rate and block size, channels, reset once, then the preset and the settings.
+  // The options were checked against the processor's conditions; a refusal here still stops the render.
   const PluginPtr plugin = CreatePlugin();
   const int block = options.blockSize;
-  plugin->SetSampleRate(static_cast<double>(inputInfo.samplerate));
-  plugin->SetBlockSize(block);
+  if (!plugin->SetSampleRate(static_cast<double>(inputInfo.samplerate))) {
+    throw BadInput("the plug-in refuses the sample rate of " + options.inputPath);
+  }
+  if (!plugin->SetBlockSize(block)) {
+    throw BadInput("the plug-in refuses the block size " + std::to_string(block));
+  }
   plugin->SetConnectedChannels(platform::Input, channels);
   plugin->SetConnectedChannels(platform::Output, mainChannels);
-  if (options.tempo) {
-    plugin->SetHostTempo(*options.tempo);
+  if (options.tempo && !plugin->SetHostTempo(*options.tempo)) {
+    throw BadInput("the plug-in refuses the tempo " + ExactText(*options.tempo));
   }
   plugin->ResetEngine();
   if (options.program) {
@@ -366,6 +659,17 @@ int Render(const Options& options) {
       plugin->SetParameterValueFromHost(setting.index, setting.value);
     }
   }
+
+  std::optional<PendingMeters> pendingMeters;
+  std::FILE* meters = nullptr;
+  if (!options.metersPath.empty()) {
+    meters = pendingMeters.emplace(options.metersPath).Stream();
+    std::fprintf(meters, "frame,readout0,readout1,needle0,needle1\n");
+  }
+  const SF_INFO outputInfo = OutputInfo(inputInfo, mainChannels, options.float64);
+  const bool clip = IsIntegerFormat(outputInfo.format);
+  IntegerClip clipper;
+  PendingOutput output(options.outputPath, outputInfo);
 
   const auto blockFrames = static_cast<std::size_t>(block);
   std::vector<double> interleaved(blockFrames * static_cast<std::size_t>(channels));
@@ -388,7 +692,7 @@ int Render(const Options& options) {
   const auto started = std::chrono::steady_clock::now();
   sf_count_t firstFrame = 0;
   for (;;) {
-    const sf_count_t frames = sf_readf_double(input.get(), interleaved.data(), block);
+    const sf_count_t frames = sf_readf_double(input.sound.get(), interleaved.data(), block);
     if (frames <= 0) {
       break;
     }
@@ -403,25 +707,37 @@ int Render(const Options& options) {
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t c = 0; c < static_cast<std::size_t>(mainChannels); ++c) {
         const double sample = out[c][i];
-        written[i * static_cast<std::size_t>(mainChannels) + c] = clip ? ClipForInteger(sample) : sample;
+        written[i * static_cast<std::size_t>(mainChannels) + c] = clip ? clipper(sample) : sample;
       }
     }
     output.Write(written.data(), frames);
-    if (meters) {
+    if (meters != nullptr) {
       const auto readouts = plugin->MeterReadoutValues();
       const auto needles = plugin->MeterNeedleValues();
-      std::fprintf(meters.get(), "%lld,%.17g,%.17g,%.17g,%.17g\n", static_cast<long long>(firstFrame),
+      std::fprintf(meters, "%lld,%.17g,%.17g,%.17g,%.17g\n", static_cast<long long>(firstFrame),
                    readouts[0].load(), readouts[1].load(), needles[0].load(), needles[1].load());
     }
     firstFrame += frames;
   }
-  if (sf_error(input.get()) != SF_ERR_NO_ERROR) {
-    throw BadInput("cannot read " + options.inputPath + ": " + sf_strerror(input.get()));
+  if (sf_error(input.sound.get()) != SF_ERR_NO_ERROR) {
+    throw BadInput("cannot read " + options.inputPath + ": " + sf_strerror(input.sound.get()));
   }
-  if (meters && std::fflush(meters.get()) != 0) {
-    throw RenderFailure("cannot write " + options.metersPath);
+  // Both files complete before either is put in place, and both put in place or neither.
+  output.Finish();
+  if (pendingMeters) {
+    pendingMeters->Finish();
+    const SignalsHeld held;
+    pendingMeters->Commit();
+    try {
+      output.Commit();
+    } catch (const RenderFailure&) {
+      ::unlink(options.metersPath.c_str());
+      throw;
+    }
+  } else {
+    output.Commit();
   }
-  output.Commit();
+  clipper.Report();
 
   const double seconds = static_cast<double>(firstFrame) / inputInfo.samplerate;
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -435,13 +751,13 @@ int Render(const Options& options) {
 
 // Renders through a plug-in module's interface alone, dispatching on the module's format.
 int RenderThroughModule(const Options& options) {
-  SF_INFO inputInfo{};
-  const SndFilePtr input = OpenInput(options.inputPath, inputInfo);
+  const InputFile input = OpenInput(options.inputPath);
+  const SF_INFO& inputInfo = input.info;
   const int channels = inputInfo.channels;
   std::vector<double> interleaved(static_cast<std::size_t>(inputInfo.frames) * static_cast<std::size_t>(channels));
-  const sf_count_t frames = sf_readf_double(input.get(), interleaved.data(), inputInfo.frames);
-  if (frames != inputInfo.frames || sf_error(input.get()) != SF_ERR_NO_ERROR) {
-    throw BadInput("cannot read " + options.inputPath + ": " + sf_strerror(input.get()));
+  const sf_count_t frames = sf_readf_double(input.sound.get(), interleaved.data(), inputInfo.frames);
+  if (frames != inputInfo.frames || sf_error(input.sound.get()) != SF_ERR_NO_ERROR) {
+    throw BadInput("cannot read " + options.inputPath + ": " + sf_strerror(input.sound.get()));
   }
   std::vector<std::vector<double>> planar(static_cast<std::size_t>(channels),
                                           std::vector<double>(static_cast<std::size_t>(frames)));
@@ -452,7 +768,7 @@ int RenderThroughModule(const Options& options) {
   }
 
   const auto sampleRate = static_cast<double>(inputInfo.samplerate);
-  const double tempo = options.tempo.value_or(platform::IPlugProcessor::kDefaultTempo);
+  const double tempo = options.tempo.value_or(Processor::kDefaultTempo);
   std::vector<std::vector<double>> rendered;
   std::string error;
   bool done = false;
@@ -498,22 +814,26 @@ int RenderThroughModule(const Options& options) {
   const int outChannels = static_cast<int>(rendered.size());
   const SF_INFO outputInfo = OutputInfo(inputInfo, outChannels, options.float64);
   const bool clip = IsIntegerFormat(outputInfo.format);
+  IntegerClip clipper;
   PendingOutput output(options.outputPath, outputInfo);
   std::vector<double> written(static_cast<std::size_t>(frames) * static_cast<std::size_t>(outChannels));
   for (std::size_t i = 0; i < static_cast<std::size_t>(frames); ++i) {
     for (std::size_t c = 0; c < static_cast<std::size_t>(outChannels); ++c) {
       const double sample = rendered[c][i];
-      written[i * static_cast<std::size_t>(outChannels) + c] = clip ? ClipForInteger(sample) : sample;
+      written[i * static_cast<std::size_t>(outChannels) + c] = clip ? clipper(sample) : sample;
     }
   }
   output.Write(written.data(), frames);
+  output.Finish();
   output.Commit();
+  clipper.Report();
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallRemovalHandlers();
   try {
     const Options options = ParseOptions(argc, argv);
     if (options.list) {

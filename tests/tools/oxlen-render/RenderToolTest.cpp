@@ -1,16 +1,27 @@
 // oxlen-render run as a program: its output against the plug-in object driven directly, channel
-// configurations, formats, meters, the parameter list and the refusal of bad input.
+// configurations, formats, meters, the parameter list, the refusal of bad input, and the files a failed or
+// interrupted render leaves.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Oxlen.h"
@@ -275,6 +286,265 @@ TEST_F(RenderToolTest, BadInputIsRefusedWithOneLineAndNoOutputFile) {
   std::string kept;
   earlier >> kept;
   EXPECT_EQ(kept, "earlier");
+}
+
+// What a folder holds, by name.
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A 1 kHz sine at the amplitude, one channel.
+Planar Tone(int frames, int sampleRate, double amplitude) {
+  Planar tone(1, std::vector<double>(static_cast<std::size_t>(frames)));
+  for (int i = 0; i < frames; ++i) {
+    tone[0][static_cast<std::size_t>(i)] = amplitude * std::sin(2.0 * M_PI * 1000.0 * i / sampleRate);
+  }
+  return tone;
+}
+
+TEST_F(RenderToolTest, FilesBesideTheOutputAreLeftAlone) {
+  // A file of the user's named like an unfinished output, then a link of that name to another file: neither is
+  // written through, moved or removed.
+  ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), TestSignal(2, 3000, 0.5), 48000, SF_FORMAT_PCM_16));
+  std::ofstream(Path("victim.txt")) << "victim";
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    fs::remove(Path("out.wav"));
+    fs::remove(Path("out.wav.partial"));
+    if (link) {
+      fs::create_symlink(Path("victim.txt"), Path("out.wav.partial"));
+    } else {
+      std::ofstream(Path("out.wav.partial")) << "mine";
+    }
+    ASSERT_EQ(Run(Files("in.wav", "out.wav")).status, 0) << errors_;
+    EXPECT_TRUE(ReadBytes(Path("victim.txt")) == "victim") << "the file behind the link was overwritten";
+    if (link) {
+      ASSERT_TRUE(fs::is_symlink(Path("out.wav.partial")));
+      EXPECT_EQ(fs::read_symlink(Path("out.wav.partial")), Path("victim.txt"));
+    } else {
+      EXPECT_TRUE(ReadBytes(Path("out.wav.partial")) == "mine") << "the file was overwritten";
+    }
+    EXPECT_FALSE(fs::is_symlink(Path("out.wav")));
+    EXPECT_EQ(ReadWav(Path("out.wav")).samples.size(), 2u);
+    EXPECT_EQ(Names(folder_), (std::set<std::string>{"in.wav", "out.wav", "out.wav.partial", "stderr.txt",
+                                                     "victim.txt"}));
+  }
+}
+
+TEST_F(RenderToolTest, ASignalMidRenderLeavesNoFiles) {
+  // Ten seconds in blocks of one frame: seconds of work, cut short as soon as the output has been started.
+  ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), Tone(480000, 48000, 0.5), 48000, SF_FORMAT_PCM_16));
+  const std::string program = OXLEN_RENDER_PATH;
+  const std::string in = Path("in.wav");
+  const std::string out = Path("out.wav");
+  const std::string meters = Path("meters.csv");
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    std::vector<std::string> arguments{program, in, out, "--block", "1", "--meters", meters};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), &files, &attributes, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+
+    // Wait for the output to be started (a file named after it), then send the signal.
+    int status = 0;
+    bool started = false;
+    while (!started) {
+      for (const std::string& name : Names(folder_)) started = started || name.rfind("out.wav", 0) == 0;
+      if (!started) {
+        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the render ended before it could be interrupted";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    ASSERT_EQ(kill(child, signal), 0);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    EXPECT_EQ(Names(folder_), std::set<std::string>{"in.wav"});
+  }
+}
+
+TEST_F(RenderToolTest, AFailedRenderLeavesNoFiles) {
+  ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), TestSignal(2, 3000, 0.5), 48000, SF_FORMAT_PCM_16));
+  fs::create_directory(Path("folder"));
+  const std::string cases[] = {
+      Files("in.wav", "missing/out.wav") + " --meters '" + Path("meters.csv") + "'",  // no such folder
+      Files("in.wav", "folder") + " --meters '" + Path("meters.csv") + "'",          // OUT is a folder
+      Files("in.wav", "out.wav") + " --meters '" + Path("missing/meters.csv") + "'",
+      Files("in.wav", "out.wav") + " --meters '" + Path("folder") + "'",
+  };
+  for (const std::string& arguments : cases) {
+    SCOPED_TRACE(arguments);
+    std::ofstream(Path("meters.csv")) << "earlier";
+    EXPECT_EQ(Run(arguments).status, 1);
+    EXPECT_EQ(std::count(errors_.begin(), errors_.end(), '\n'), 1) << errors_;
+    EXPECT_NE(errors_.find("cannot write"), std::string::npos) << errors_;
+    EXPECT_EQ(ReadBytes(Path("meters.csv")), "earlier");
+    EXPECT_EQ(Names(folder_), (std::set<std::string>{"folder", "in.wav", "meters.csv", "stderr.txt"}));
+    EXPECT_TRUE(fs::is_empty(Path("folder")));
+  }
+}
+
+TEST_F(RenderToolTest, UnreadableInputsAreRefusedNamingTheProblem) {
+  ASSERT_TRUE(testsupport::WriteWav(Path("pcm.wav"), TestSignal(2, 1000, 0.5), 48000, SF_FORMAT_PCM_16));
+  const std::string wav = ReadBytes(Path("pcm.wav"));
+  ASSERT_TRUE(testsupport::WriteWav(Path("float.wav"), TestSignal(2, 1000, 0.5), 48000, SF_FORMAT_FLOAT));
+  const std::string floatWav = ReadBytes(Path("float.wav"));
+  SF_INFO aiffInfo{};
+  aiffInfo.samplerate = 48000;
+  aiffInfo.channels = 1;
+  aiffInfo.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+  SNDFILE* aiffFile = sf_open(Path("pcm.aiff").c_str(), SFM_WRITE, &aiffInfo);
+  ASSERT_NE(aiffFile, nullptr);
+  const std::vector<short> silence(1000);
+  sf_write_short(aiffFile, silence.data(), 1000);
+  sf_close(aiffFile);
+  const std::string aiff = ReadBytes(Path("pcm.aiff"));
+  // Where the samples' chunk starts in each file: a cut inside its 8 bytes of name and size (16 in AIFF, with
+  // its offset and block size) leaves a header without an end.
+  const std::size_t data = wav.find("data");
+  const std::size_t floatData = floatWav.find("data");
+  const std::size_t ssnd = aiff.find("SSND");
+  ASSERT_NE(data, std::string::npos);
+  ASSERT_NE(floatData, std::string::npos);
+  ASSERT_NE(ssnd, std::string::npos);
+  WriteBytes(Path("cut-in-size.wav"), wav.substr(0, data + 6));
+  WriteBytes(Path("cut-float.wav"), floatWav.substr(0, floatData + 7));
+  WriteBytes(Path("cut.aiff"), aiff.substr(0, ssnd + 12));
+  WriteBytes(Path("cut-in-format.wav"), wav.substr(0, 30));
+  fs::create_directory(Path("folder"));
+
+  const struct {
+    std::string input;
+    const char* says;
+  } cases[] = {
+      {"cut-in-size.wav", "ends inside its header"},
+      {"cut-float.wav", "ends inside its header"},
+      {"cut.aiff", "ends inside its header"},
+      {"cut-in-format.wav", "No 'data' chunk marker"},  // what libsndfile says
+      {"folder", "a folder, not a regular file"},
+      {"missing.wav", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    ExpectRefusal(Files(c.input, "out.wav"), c.says);
+    EXPECT_EQ(std::count(errors_.begin(), errors_.end(), '\n'), 1) << errors_;
+    EXPECT_NE(errors_.find(Path(c.input)), std::string::npos) << errors_;
+  }
+
+  // A header that is whole with no samples after it is an empty sound, rendered as one.
+  WriteBytes(Path("empty.wav"), wav.substr(0, data + 8));
+  ASSERT_EQ(Run(Files("empty.wav", "out.wav")).status, 0) << errors_;
+  SF_INFO emptyInfo{};
+  EXPECT_EQ(testsupport::ReadWav(Path("out.wav"), &emptyInfo).size(), 2u);
+  EXPECT_EQ(emptyInfo.frames, 0);
+  fs::remove(Path("out.wav"));
+
+  // A FIFO is refused before the tool waits on it. A writer stands by (and is released afterwards), so that a
+  // tool that opened it for reading would read a few bytes and an end rather than wait for ever.
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  std::thread writer([path = Path("fifo")] {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    const int fd = open(path.c_str(), O_WRONLY);
+    if (fd >= 0) {
+      [[maybe_unused]] const auto written = write(fd, "RIFF", 4);
+      close(fd);
+    }
+  });
+  ExpectRefusal(Files("fifo", "out.wav"), "a FIFO, not a regular file");
+  const int release = open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  close(release);
+}
+
+TEST_F(RenderToolTest, IntegerOutputSaysHowManySamplesWereClipped) {
+  // A 0 dBFS tone; these factory presets lift it above full scale.
+  ASSERT_TRUE(testsupport::WriteWav(Path("in.wav"), Tone(24000, 48000, 1.0), 48000, SF_FORMAT_PCM_16));
+  for (const int preset : {5, 21}) {
+    SCOPED_TRACE(preset);
+    const std::string options = " --preset " + std::to_string(preset);
+    ASSERT_EQ(Run(Files("in.wav", "wide.wav") + options + " --float64").status, 0) << errors_;
+    EXPECT_EQ(errors_.find("clipped"), std::string::npos) << errors_;
+    const Planar wide = ReadWav(Path("wide.wav")).samples;
+    ASSERT_EQ(wide.size(), 1u);
+    const auto beyond = std::count_if(wide[0].begin(), wide[0].end(), [](double x) { return std::fabs(x) > 1.0; });
+    EXPECT_GT(beyond, 1000);
+
+    ASSERT_EQ(Run(Files("in.wav", "out.wav") + options).status, 0) << errors_;
+    EXPECT_NE(errors_.find(" " + std::to_string(beyond) + " samples"), std::string::npos) << errors_;
+    EXPECT_NE(errors_.find("clipped"), std::string::npos) << errors_;
+    EXPECT_NE(errors_.find("--float64"), std::string::npos) << errors_;
+  }
+  // Nothing is said when nothing clips.
+  ASSERT_EQ(Run(Files("in.wav", "out.wav")).status, 0) << errors_;
+  EXPECT_EQ(errors_.find("clipped"), std::string::npos) << errors_;
+}
+
+TEST_F(RenderToolTest, ValuesOutsideTheProcessorsConditionsAreRefused) {
+  const Planar input = TestSignal(2, 1000, 0.5);
+  for (const int rate : {7999, 768001, 8000, 768000}) {
+    ASSERT_TRUE(testsupport::WriteWav(Path(std::to_string(rate) + ".wav"), input, rate, SF_FORMAT_PCM_16));
+  }
+  // Checked before any module is looked at, so that the plug-in road refuses them just the same.
+  for (const std::string& road : {std::string(), " --plugin '" + Path("no-such-module.vst3") + "'"}) {
+    SCOPED_TRACE(road);
+    const std::string files = Files("8000.wav", "out.wav");
+    const struct {
+      std::string arguments;
+      const char* says;
+    } cases[] = {
+        {files + " --block 262145", "--block: the block size is at most 262144"},
+        {files + " --block 2000000000", "--block: the block size is at most 262144"},
+        {files + " --tempo 1000.5", "--tempo: the tempo must be from 0 to 1000 BPM"},
+        {files + " --tempo -1", "--tempo: the tempo must be from 0 to 1000 BPM"},
+        {files + " --tempo inf", "--tempo: the tempo must be from 0 to 1000 BPM"},
+        {Files("7999.wav", "out.wav"), "has a sample rate of 7999 Hz; the supported rates are 8000 to 768000 Hz"},
+        {Files("768001.wav", "out.wav"), "has a sample rate of 768001 Hz; the supported rates are 8000 to 768000 Hz"},
+    };
+    for (const auto& c : cases) {
+      ExpectRefusal(c.arguments + road, c.says);
+      EXPECT_EQ(std::count(errors_.begin(), errors_.end(), '\n'), 1) << errors_;
+    }
+  }
+  // The limits themselves are taken.
+  for (const std::string& arguments :
+       {Files("8000.wav", "out.wav") + " --block 262144 --tempo 1000", Files("768000.wav", "out.wav") + " --tempo 0"}) {
+    SCOPED_TRACE(arguments);
+    ASSERT_EQ(Run(arguments).status, 0) << errors_;
+    const Wav out = ReadWav(Path("out.wav"));
+    ASSERT_EQ(out.samples.size(), 2u);
+    EXPECT_EQ(out.samples[0].size(), 1000u);
+  }
 }
 
 }  // namespace
