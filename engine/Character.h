@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "engine/EngineState.h"
 #include "engine/Primitives.h"
@@ -95,7 +94,7 @@ inline double BandCentreFrequency(const BandRanges& ranges, double attackPositio
 
 // K of the bilinear transform for a band designed at every sample, in double precision throughout.
 inline double PrewarpedFrequency(double frequency, double sampleRate) {
-  return std::tan(frequency / sampleRate * std::numbers::pi);
+  return PrewarpedFraction(frequency / sampleRate);
 }
 
 // Whether a band must be designed anew: only when its frequency, Q or rate changed since its last design (the

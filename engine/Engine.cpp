@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "engine/Character.h"
 #include "engine/Meters.h"
@@ -10,8 +9,6 @@
 
 namespace oxlen::engine {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // Sub-steps per sample for each "OverSampling" setting, with the gain of the ramp term that goes with them.
 struct OversamplingChoice {
@@ -249,7 +246,7 @@ void Engine::RebuildFixedFilters() {
     for (const FixedFilter& filter : kFixedFilters) {
       const bool doubleRate = filter.slot == kDifferenceHighPass9274 && rate < kDoubleRateBelow;
       const double designRate = doubleRate ? 2.0 * rate : rate;
-      const double k = std::tan(kPi * Single(static_cast<double>(filter.frequency) / designRate));
+      const double k = PrewarpedFraction(Single(static_cast<double>(filter.frequency) / designRate));
       Design(state.biquadBank[ch][filter.slot], filter.design, k, filter.q);
     }
   }
@@ -345,7 +342,7 @@ void Engine::ComputeChannelSettings() {
 void Engine::DesignSidechainFilters() {
   const double rate = static_cast<double>(state.engineSampleRate);
   for (int ch = 0; ch < state.channelCount; ++ch) {
-    const double k = std::tan(block.channels[ch].sidechainFrequency / rate * kPi);
+    const double k = PrewarpedFraction(block.channels[ch].sidechainFrequency / rate);
     DesignHighPass(state.biquadBank[ch][kSidechainHighPass], k, 0.6071);
   }
 }

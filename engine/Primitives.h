@@ -200,6 +200,19 @@ struct BiquadSlot {
   double z2 = kTiny;
 };
 
+// Highest design frequency, as a fraction of the rate the filter runs at. From half the rate on tan(pi f / fs)
+// means nothing (negative, or infinite at half the rate) and the filter blows up; the fixed bands reach 10.9 kHz,
+// above half of any rate below 21.8 kHz, so at low rates they sit at this fraction instead. No design reaches
+// it at 44.1 kHz and above (the highest there is 10893 Hz at 44.1 kHz, 0.247), where results stay as they were.
+inline constexpr double kMaxDesignFraction = 0.45;
+
+// K = tan(pi f / fs) for a frequency given as its fraction f / fs of the filter's rate, limited to
+// kMaxDesignFraction (a fraction that is not a number passes). Every design takes its K from here.
+inline double PrewarpedFraction(double fraction) {
+  const double limited = fraction > kMaxDesignFraction ? kMaxDesignFraction : fraction;
+  return std::tan(limited * std::numbers::pi);
+}
+
 // The designs write the five coefficients and leave the running state alone. K = tan(pi f / fs).
 inline void DesignLowPass(BiquadSlot& slot, double k, double q) {
   const double n = 1.0 / (1.0 + k / q + k * k);

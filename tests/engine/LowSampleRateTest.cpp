@@ -1,0 +1,127 @@
+// Sample rates from 8 kHz up to 22.05 kHz, where the fixed bands (up to 10.9 kHz) lie above half the rate: every
+// filter stays stable, and the engine compresses as it does at 44.1 kHz.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/Character.h"
+#include "tests/engine/EngineHarness.h"
+#include "tests/engine/FilterResponse.h"
+
+namespace oxlen::engine::test {
+namespace {
+
+constexpr double kLowRates[] = {8000.0, 11025.0, 16000.0, 22050.0};
+
+// Every slot the engine designs and runs.
+constexpr int kDesignedSlots[] = {0, 2, 3, 4, 5, 6, 7, 8, 16, 17, 20, 21, 22, 23, 24, 25, 26, 27};
+
+// Poles of 1 + a1 z^-1 + a2 z^-2 inside the unit circle.
+bool IsStable(const BiquadSlot& s) { return std::fabs(s.a2) < 1.0 && std::fabs(s.a1) < 1.0 + s.a2; }
+
+double Rms(const std::vector<double>& x, std::size_t from) {
+  double sum = 0.0;
+  for (std::size_t i = from; i < x.size(); ++i) {
+    sum += x[i] * x[i];
+  }
+  return std::sqrt(sum / static_cast<double>(x.size() - from));
+}
+
+struct ToneResult {
+  double gainDb;  // output level over input level, settled
+  bool finite;
+};
+
+// A steady tone on both inputs for three seconds; the level is measured over the last half second.
+ToneResult RenderTone(double rate, const ParamValues& params, double amplitude, double frequency) {
+  const int frames = static_cast<int>(3.0 * rate);
+  Signals in(frames);
+  in[kMainLeft] = Sine(frames, amplitude, frequency, rate);
+  in[kMainRight] = in[kMainLeft];
+  EngineHarness h(rate, params);
+  const Outputs out = h.Run(in);
+  const bool finite = std::all_of(out.left.begin(), out.left.end(), [](double y) { return std::isfinite(y); }) &&
+                      std::all_of(out.right.begin(), out.right.end(), [](double y) { return std::isfinite(y); });
+  const auto from = static_cast<std::size_t>(frames - static_cast<int>(0.5 * rate));
+  return {20.0 * std::log10(Rms(out.left, from) / Rms(in[kMainLeft], from)), finite};
+}
+
+// Defaults, with a threshold that takes about 10 dB off a -6 dBFS tone.
+ParamValues CompressingParams() {
+  ParamValues v = DefaultParamValues();
+  v[LThreshold] = 19.0;
+  v[RThreshold] = 19.0;
+  return v;
+}
+
+TEST(LowSampleRates, EveryFilterStaysStable) {
+  // Program that moves the tube bands, with the vari-gain stage at work and the side-chain filter at its top.
+  ParamValues v = CompressingParams();
+  v[VariGain] = 100;
+  v[LAutoRelease] = 1;
+  v[LSidechainFrequency] = 1800;
+  v[ChannelLink] = 1;
+  v[RTriodePentode] = 0;
+  for (const double rate : kLowRates) {
+    SCOPED_TRACE(rate);
+    EngineHarness h(rate, v);
+    const int frames = static_cast<int>(0.5 * rate);
+    Signals in(frames);
+    in[kMainLeft] = Sine(frames, 0.9, 440.0, rate);
+    in[kMainRight] = Sine(frames, 0.3, 2500.0, rate);
+    h.Run(in);
+    for (int ch = 0; ch < 2; ++ch) {
+      for (const int slot : kDesignedSlots) {
+        EXPECT_TRUE(IsStable(h.State().biquadBank[ch][slot])) << "channel " << ch << ", slot " << slot;
+      }
+    }
+  }
+}
+
+TEST(LowSampleRates, BandsAboveTheLimitAreDesignedAtIt) {
+  // The 10893 Hz band: at 0.45 of the rate below 24.2 kHz, where it is, above.
+  for (const double rate : {8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 24500.0, 44100.0}) {
+    EngineHarness h(rate);
+    h.SetUpOnly();
+    const double expected = std::min(10893.0, 0.45 * rate);
+    EXPECT_NEAR(BandCentre(h.State().biquadBank[0][kBand10893], rate), expected, 1e-6 * expected) << rate;
+  }
+}
+
+TEST(LowSampleRates, QuietInputStaysQuiet) {
+  const double amplitude = DbToAmplitude(-60.0);
+  for (const double rate : kLowRates) {
+    const ToneResult r = RenderTone(rate, DefaultParamValues(), amplitude, 1000.0);
+    EXPECT_TRUE(r.finite) << rate;
+    EXPECT_NEAR(r.gainDb, 0.0, 0.5) << rate;
+  }
+}
+
+struct ToneCase {
+  double rate;
+  double frequency;
+};
+
+TEST(LowSampleRates, SteadyToneIsCompressedAsAt44100Hz) {
+  // Tones well below half the rate. Closer to it the sub-step interpolation of the detector and the warped
+  // responses of the character bands make the difference grow (1 kHz at 8 kHz: about 2 dB less reduction).
+  const ToneCase cases[] = {
+      {8000.0, 300.0},  {8000.0, 500.0},   {11025.0, 300.0},  {11025.0, 700.0},
+      {16000.0, 300.0}, {16000.0, 1000.0}, {22050.0, 1000.0}, {22050.0, 2000.0},
+  };
+  const double amplitude = DbToAmplitude(-6.0);
+  for (const ToneCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frequency << " Hz at " << c.rate << " Hz");
+    const ToneResult reference = RenderTone(44100.0, CompressingParams(), amplitude, c.frequency);
+    ASSERT_LT(reference.gainDb, -6.0);
+    const ToneResult low = RenderTone(c.rate, CompressingParams(), amplitude, c.frequency);
+    EXPECT_TRUE(low.finite);
+    EXPECT_NEAR(low.gainDb, reference.gainDb, 1.0);
+  }
+}
+
+}  // namespace
+}  // namespace oxlen::engine::test
