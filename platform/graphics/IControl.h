@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "platform/graphics/GraphicsTypes.h"
+#include "platform/graphics/IDrawContext.h"
+
 namespace platform {
 
 inline constexpr int kNoParameter = -1;
@@ -18,6 +21,11 @@ class IControl {
   IControl& operator=(const IControl&) = delete;
 
   int ParamIdx() const { return paramIdx_; }
+  // Where the control lies, in layout units.
+  const IRECT& Bounds() const { return bounds_; }
+  void SetBounds(const IRECT& bounds) { bounds_ = bounds; }
+  // Draws the control; nothing by default.
+  virtual void DrawControl(IDrawContext& context) { (void)context; }
   int Tag() const { return tag_; }
   const std::string& Group() const { return group_; }
 
@@ -42,6 +50,7 @@ class IControl {
  private:
   friend class IGraphics;
   int paramIdx_;
+  IRECT bounds_{};
   int tag_ = kNoTag;
   std::string group_;
   double value_ = 0.0;

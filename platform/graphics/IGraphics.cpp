@@ -32,4 +32,30 @@ void IGraphics::ShowParamValue(int paramIdx, double normalized) {
   }
 }
 
+// Input and drawing: entry points to be filled in with the controls' behaviour.
+void IGraphics::OnMouseDown(float, float, const IMouseMod&) {}
+void IGraphics::OnMouseUp(float, float, const IMouseMod&) {}
+void IGraphics::OnMouseDrag(float, float, float, float, const IMouseMod&) {}
+void IGraphics::OnMouseOver(float, float, const IMouseMod&) {}
+void IGraphics::OnMouseDblClick(float, float, const IMouseMod&) {}
+void IGraphics::OnMouseWheel(float, float, const IMouseMod&, float) {}
+bool IGraphics::OnKeyDown(float, float, const IKeyPress&) { return false; }
+bool IGraphics::OnFrame(double) { return !DirtyArea().Empty(); }
+
+void IGraphics::Draw(IDrawContext& context, const IRECT& area) {
+  for (const auto& control : controls_) {
+    if (!control->Bounds().Intersects(area)) continue;
+    control->DrawControl(context);
+    control->SetDirty(false);
+  }
+}
+
+IRECT IGraphics::DirtyArea() const {
+  IRECT area;
+  for (const auto& control : controls_) {
+    if (control->IsDirty()) area = area.Union(control->Bounds());
+  }
+  return area;
+}
+
 }  // namespace platform
