@@ -460,15 +460,16 @@ void Engine::RunLevelDetector(int ch) {
   const double fastRelease = block.autoReleaseFastRate;
   const double slowRelease = block.autoReleaseSlowRate;
   const bool programDependent = s.releaseMode == ReleaseMode::ProgramDependent;
-  const double changeWeight = block.rateWeight * o;
-  const double changeCoefficient = (block.rateWeight * o + 1.0) * 0.5;
+  const double rateWeight = block.rateWeight;
+  const double changeCoefficient = (rateWeight * o + 1.0) * 0.5;
   const double m = block.detectorMuDiffWeight;
   double sum = kTiny;
   for (int l = 0; l < factor; ++l) {
     const int bit = NoiseBitIndex(noise);
     const double x = tables.currentWeight[bit][l] * current + tables.previousWeight[bit][l] * previous;
     const double change = AbsoluteChange(state.absChangeStates[ch][0], x);
-    const double f5 = OnePoleSmooth(smoothers[kChangeSmoother], change * changeWeight, changeCoefficient);
+    // Grouped left to right, (change x rate weight) x o: change x (rate weight x o) rounds differently.
+    const double f5 = OnePoleSmooth(smoothers[kChangeSmoother], change * rateWeight * o, changeCoefficient);
     double f0 = OnePoleSmooth(smoothers[kFollower], f5, followCoefficient);
     const double z = smoothers[kFollower];
     if (!(f5 > z)) {

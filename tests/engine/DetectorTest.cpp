@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tests/engine/CharacterSteadyState.h"
 #include "tests/engine/EngineHarness.h"
@@ -248,6 +250,115 @@ TEST(Detector, MuDiffDeepensTheReduction) {
     return h.Run(ConstantSignals(48000, 0.5, 0.5)).left.back();
   };
   EXPECT_LT(settle(100.0), 0.99 * settle(0.0));
+}
+
+// One frame of the level follower of channel 0, worked out from the state before the frame with the products
+// grouped left to right as the formulas read: the change c enters as (c rateWeight) o, not c (rateWeight o).
+struct FollowerReference {
+  double o, rateWeight, followCoefficient, settleCoefficient, noiseWeight, muWeight, rateFactor, threshold;
+
+  static double Smooth(double& state, double x, double c) {
+    state = (1.0 - c) * state + c * x + 1e-15;
+    return state + 1e-15;
+  }
+  static double Clamped(double v) { return v > 1.0 ? 1.0 : (v < 0.0 ? 1e-15 : v); }
+  static double UnitWeight(double t) {
+    const double c = std::clamp(t, 0.0, 1.0);
+    return (1.0 - (c - 1.0) * (c - 1.0)) * c + c * c * (1.0 - c);
+  }
+
+  // Runs the F sub-steps on a copy of the state before the frame; returns o times the sum of the dead-zone
+  // averages and leaves the follower's cells in `s`.
+  double Run(EngineState& s, double x1, int factor) const {
+    Bank& cells = s.onePoleStates[0];
+    double sum = 1e-15;
+    const double x0 = s.detectorHistory[0][kPreviousDetectorInput];
+    for (int l = 0; l < factor; ++l) {
+      const double bit = static_cast<double>((NextNoiseWord(s.noiseRngState) % 44100U) / 22050U);
+      const double jitter = (1.0 - noiseWeight) * 1.0 + noiseWeight * ((1.0 - bit) * 0.7 + bit * 1.3);
+      const double p = l * o;
+      const double x = UnitWeight((1.0 - p) * jitter) * x1 + UnitWeight(p * jitter) * x0;
+      const double previous = s.absChangeStates[0][0];
+      s.absChangeStates[0][0] = x;
+      const double c = x > previous ? x - previous : (previous > x ? previous - x : 1e-15);
+      const double f5 = Smooth(cells[5], c * rateWeight * o, (rateWeight * o + 1.0) * 0.5);
+      double f0 = Smooth(cells[0], f5, followCoefficient);
+      const double z = cells[0];
+      if (!(f5 > z)) {
+        f0 = (1.0 - settleCoefficient) * z + settleCoefficient * f0;
+      }
+      cells[0] = f0;
+      const double f1 = Smooth(cells[1], f0, o);
+      cells[0] = f1;
+      const double u = f1 - z == 0.0 ? 1e-15 : Clamped((f5 - z) / (f1 - z));
+      const double f2 = Smooth(cells[2], u, o);
+      const double v = f5 + f2 * x;
+      const double floor = static_cast<double>(1e-7F);
+      const double position = Clamped((v - floor) / (static_cast<double>(3e-4F) - floor));
+      double d = std::clamp(position - position * 0.1481495 * position * position, -1.0, 1.0);
+      d = d > 1.0 ? 1.0 : (d < 0.0 ? 1e-15 : d);
+      const double d2 = d * d;
+      const double e = (1.0 - 3.0 * d2 + 2.0 * (d2 * d)) * 1.0 + (3.0 * d2 - 2.0 * (d2 * d)) * v;
+      const double shaped = x * ((e + 1.0) * muWeight + (1.0 - muWeight)) * rateFactor;
+      double dead = 1e-15;
+      if (shaped > 0.0) {
+        dead = shaped - threshold < 0.0 ? 1e-15 : shaped - threshold;
+      } else if (shaped < 0.0) {
+        dead = shaped + threshold > 0.0 ? 1e-15 : shaped + threshold;
+      }
+      const double older = s.averagerStates[0][kDeadZoneAverager];
+      s.averagerStates[0][kDeadZoneAverager] = 0.0 * older + 1.0 * dead;
+      sum += (dead - (dead - older) * 0.5) * 1.2;
+    }
+    return o * sum;
+  }
+};
+
+TEST(Detector, LevelFollowerGroupsItsProductsAsWritten) {
+  // 96 kHz (rate weight 44100 / 96000), 12 sub-steps and "μ-Diff" above 0: the cases where the grouping of the
+  // change's weights reaches the last bit.
+  const double rate = 96000.0;
+  const int factor = 12;
+  const double muDiff = 60.0;
+  const double thresholdDb = 20.0;
+  EngineHarness h(rate, DefaultParamValues());
+  h.params[LThreshold] = thresholdDb;
+  h.params[MuDiff] = muDiff;
+  h.params[OverSampling] = 3;
+  h.params[ChannelLink] = 1;
+
+  const double thresholdGain = std::exp(-thresholdDb * 0.1151292546497) + 1e-15;
+  const double thresholdWeight =
+      FollowerReference::Clamped((thresholdGain - 0.015848931924611134) / 0.001933862175778095);
+  const double noise = h.params[NoiseAmount];
+  const double norm = static_cast<double>(static_cast<float>((rate - 44100.0) / 723900.0));
+  const FollowerReference reference{
+      1.0 / factor,
+      1.0 / (rate * (1.0 / 44100.0)),
+      static_cast<double>(static_cast<float>(2.0 / rate * 330.0 / factor)),
+      static_cast<double>(static_cast<float>(2.0 / rate * 400.0 / factor)),
+      noise * noise + 1e-15,
+      std::min(1.0, (muDiff / 110.0 + 1e-15) * 0.4),
+      static_cast<double>(1.0F - static_cast<float>(norm)),
+      (1.0 - thresholdWeight) * 0.0 + thresholdWeight * thresholdGain,
+  };
+
+  const std::vector<double> tone = Sine(3000, 0.8, 700.0, rate);
+  int moves = 0;
+  for (std::size_t n = 0; n < tone.size(); ++n) {
+    EngineState expected = h.State();
+    h.Run(ConstantSignals(1, tone[n], 0.0));
+    const EngineState& s = h.State();
+    const double average = reference.Run(expected, s.detectorHistory[0][kPreviousDetectorInput], factor);
+    for (const int slot : {0, 1, 2, 5}) {
+      ASSERT_EQ(s.onePoleStates[0][slot], expected.onePoleStates[0][slot]) << "slot " << slot << ", sample " << n;
+    }
+    ASSERT_EQ(s.averagerStates[0][kDeadZoneAverager], expected.averagerStates[0][kDeadZoneAverager]) << n;
+    ASSERT_EQ(s.detectorHistory[0][kPreviousDetectorAverage], average) << "sample " << n;
+    moves += average != expected.detectorHistory[0][kPreviousDetectorAverage] ? 1 : 0;
+  }
+  EXPECT_GT(moves, 1000);                           // the follower's average moves
+  EXPECT_GT(h.State().envelopeLevels[0], 0.5);      // above the threshold: the tone is being compressed
 }
 
 // The dominant root of E[n+1] = (1 - ep) (E[n] + E[n-1]) / 2, the envelope's recursion without attack: the
