@@ -3,6 +3,7 @@
 add_library(oxlen_warnings INTERFACE)
 target_compile_options(oxlen_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor
-  -Wold-style-cast -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2)
+  -Wold-style-cast -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2
+  $<$<BOOL:${OXLEN_WERROR}>:-Werror>)
 # Keep x87-free, contraction-free floating point everywhere (GCC contracts by default outside ISO mode).
 add_compile_options(-ffp-contract=off)
