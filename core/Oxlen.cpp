@@ -71,7 +71,6 @@ platform::PluginConfig BuildPluginConfig() {
   config.latency = 0;
   config.midiIn = false;
   config.midiOut = false;
-  config.mpe = false;
   config.stateChunks = false;
   config.pluginType = 0;
   config.hasEditor = true;

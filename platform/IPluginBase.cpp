@@ -38,7 +38,15 @@ IPluginBase::IPluginBase(const PluginConfig& config)
       latency_(config.latency),
       stateChunks_(config.stateChunks),
       editorWidth_(config.editorWidth),
-      editorHeight_(config.editorHeight) {
+      editorHeight_(config.editorHeight),
+      minEditorWidth_(config.minEditorWidth),
+      maxEditorWidth_(config.maxEditorWidth),
+      minEditorHeight_(config.minEditorHeight),
+      maxEditorHeight_(config.maxEditorHeight),
+      hostResize_(config.hostResize),
+      pluginType_(config.pluginType),
+      midiIn_(config.midiIn),
+      midiOut_(config.midiOut) {
   for (int i = 0; i < paramCount_; ++i) paramTable_[static_cast<std::size_t>(i)].SetDeclarationCounter(&declarationsMade_);
   for (PresetSlot& slot : presetTable) slot.values.assign(static_cast<std::size_t>(paramCount_), 0.0);
 }

@@ -117,6 +117,15 @@ class IPluginBase {
   bool StoresStateInChunks() const { return stateChunks_; }
   int EditorWidth() const { return editorWidth_; }
   int EditorHeight() const { return editorHeight_; }
+  // The editor's size limits in pixels, and whether the host may resize it.
+  int MinEditorWidth() const { return minEditorWidth_; }
+  int MaxEditorWidth() const { return maxEditorWidth_; }
+  int MinEditorHeight() const { return minEditorHeight_; }
+  int MaxEditorHeight() const { return maxEditorHeight_; }
+  bool HostMayResizeEditor() const { return hostResize_; }
+  bool IsInstrument() const { return pluginType_ == 1; }
+  bool ReceivesMidi() const { return midiIn_; }
+  bool SendsMidi() const { return midiOut_; }
 
   std::vector<PresetSlot> presetTable;
   int activePresetIndex = 0;
@@ -140,6 +149,14 @@ class IPluginBase {
   bool stateChunks_;
   int editorWidth_;
   int editorHeight_;
+  int minEditorWidth_;
+  int maxEditorWidth_;
+  int minEditorHeight_;
+  int maxEditorHeight_;
+  bool hostResize_;
+  int pluginType_;
+  bool midiIn_;
+  bool midiOut_;
 };
 
 }  // namespace platform

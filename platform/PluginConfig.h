@@ -27,9 +27,8 @@ struct PluginConfig {
   int latency = 0;
   bool midiIn = false;
   bool midiOut = false;
-  bool mpe = false;
   bool stateChunks = false;
-  int pluginType = 0;  // 0: effect
+  int pluginType = 0;  // 0: effect, 1: instrument
   bool hasEditor = false;
   int editorWidth = 0;
   int editorHeight = 0;
@@ -38,8 +37,6 @@ struct PluginConfig {
   int minEditorHeight = 0;
   int maxEditorHeight = 0;
   bool hostResize = false;
-  std::string bundleId;
-  std::string appGroupId;
 };
 
 // The format's own record for a new instance. Only the VST2 host callback is ever read.

@@ -32,7 +32,6 @@ TEST(PluginConfigTest, RecordHoldsTheProductIdentity) {
   EXPECT_EQ(config.minEditorHeight, 500);
   EXPECT_EQ(config.maxEditorHeight, 1500);
   EXPECT_FALSE(config.hostResize);
-  EXPECT_EQ(config.bundleId, "");
 }
 
 TEST(OxlenTest, NewObjectHoldsItsDefaultsAndEmptyStores) {

@@ -217,7 +217,7 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
                  : 0;
 
     case effGetPlugCategory:
-      return kPlugCategEffect;
+      return p.IsInstrument() ? kPlugCategSynth : kPlugCategEffect;
     case effGetEffectName:
       CopyToHost(ptr, p.PluginName().c_str(), kEffectNameCapacity);
       return ptr != nullptr ? 1 : 0;
@@ -236,6 +236,12 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
       const char* what = static_cast<const char*>(ptr);
       if (std::strcmp(what, "receiveVstTimeInfo") == 0) return 1;
       if (std::strcmp(what, "bypass") == 0) return -1;  // no host bypass in this format
+      if (std::strcmp(what, "receiveVstEvents") == 0 || std::strcmp(what, "receiveVstMidiEvent") == 0) {
+        return p.ReceivesMidi() ? 1 : -1;
+      }
+      if (std::strcmp(what, "sendVstEvents") == 0 || std::strcmp(what, "sendVstMidiEvent") == 0) {
+        return p.SendsMidi() ? 1 : -1;
+      }
       return 0;
     }
     case effGetTailSize:

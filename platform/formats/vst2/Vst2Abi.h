@@ -121,6 +121,7 @@ enum HostOpcode : std::int32_t {
 };
 
 inline constexpr std::int32_t kPlugCategEffect = 1;
+inline constexpr std::int32_t kPlugCategSynth = 2;
 
 // Text capacities of the host's buffers, terminator included. The documented parameter text size (8) is far
 // below what hosts give; names use the common 32, program names the 64 of the general name buffers.

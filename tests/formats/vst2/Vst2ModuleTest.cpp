@@ -42,6 +42,11 @@ TEST_F(Vst2ModuleTest, IdentityStringsAndAnswers) {
   EXPECT_EQ(plugin_->Dispatch(effCanDo, 0, 0, timeInfo), 1);
   char bypass[] = "bypass";
   EXPECT_EQ(plugin_->Dispatch(effCanDo, 0, 0, bypass), -1);
+  // No MIDI either way: the configuration record says so.
+  for (const char* what : {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstMidiEvent"}) {
+    std::string text = what;
+    EXPECT_EQ(plugin_->Dispatch(effCanDo, 0, 0, text.data()), -1) << what;
+  }
 }
 
 TEST_F(Vst2ModuleTest, InputPinsCarryTheChannelNames) {
