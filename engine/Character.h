@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "engine/EngineState.h"
 #include "engine/Primitives.h"
@@ -66,12 +67,16 @@ inline constexpr int kCharacterTracker = 0;
 // The difference high-pass runs twice per sample below this rate (it is designed for twice the rate there).
 inline constexpr double kDoubleRateBelow = 88200.0;
 
-// The slow tracker remembers for minutes (its rate is about 3e-8 per sample), and its shaping parabola maps the
-// shape back into -pi..pi only while rate times level stays below about 5; beyond, the shape grows without bound
-// and overflows into a state that no reset clears. Its input, what the gain computer took away, is limited to
-// 100 (40 dB above full scale), so that no input can break it and a burst of absurd level leaves no lasting mark;
-// not a number counts as 0, since nothing but a bypass clears the shape.
-inline constexpr double kTrackerInputLimit = 100.0;
+// The slow tracker remembers for minutes (its rate r is about 3e-8 per sample at 48 kHz, 1.7e-7 at 8 kHz). Its
+// shaping parabola maps 0..pi onto 0..1, so the shape stays within 0..1 while r times the level stays below
+// pi - 1; from about 5.7 on it grows without bound and overflows into a state that no reset clears (a level of
+// about 3e7 at 8 kHz, 2e8 at 48 kHz). Its input, what the gain computer took away, is therefore limited to 1e7,
+// 140 dB above full scale: far beyond any program, so that every real input is tracked as it is, and within
+// the safe range at 8 kHz, the lowest rate the engine runs at. Like any loud input, a burst near the limit is
+// remembered for minutes (until a bypass or power cycle clears the tracker). Not a number counts as 0, since
+// nothing else clears the shape.
+inline constexpr double kTrackerInputLimit = 1e7;
+static_assert(kTrackerInputLimit * (2.0 / (8000.0 * 1460.0)) < std::numbers::pi - 1.0);
 
 // 0.01 as single precision holds it: the weight of the slow smoothers of both stages.
 inline constexpr double kSlowSmoothing = static_cast<double>(0.01F);

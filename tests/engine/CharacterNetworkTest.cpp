@@ -208,16 +208,20 @@ TEST(CharacterNetwork, SlopeTermAndSlowTracker) {
   }
 }
 
-TEST(CharacterNetwork, SlowTrackerHearsAtMostAHundredAndNeverNotANumber) {
-  // After n samples of a constant difference M from a level of 0 the tracker's level is M (1 - (1 - r)^n); a
-  // difference beyond 100 counts as 100, and one that is not a number as 0. Its shape stays within 0..pi.
-  const double rate = 2.0 / (48000.0 * 1460.0);
+TEST(CharacterNetwork, SlowTrackerHearsUpTo1e7AndNeverNotANumber) {
+  // At 8 kHz, the lowest rate and so the fastest tracker. After n samples of a constant difference M from a level
+  // of 0 the tracker's level is M (1 - (1 - r)^n); a difference beyond 1e7 (140 dB above full scale) counts as
+  // 1e7, and one that is not a number as 0. Its shape stays within 0..1.
+  const double rate = static_cast<double>(static_cast<float>(2.0 / (8000.0 * 1460.0)));
   struct Case {
     double input, heard;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const Case c : {Case{50.0, 50.0}, Case{-80.0, -80.0}, Case{1e30, 100.0}, Case{-1e300, -100.0}, Case{nan, 0.0}}) {
-    EngineState state = IsolatedState(48000.0);
+  const Case cases[] = {
+      {316.2, 316.2}, {-80.0, -80.0}, {-1e6, -1e6}, {9.9e6, 9.9e6}, {1e30, 1e7}, {-1e300, -1e7}, {nan, 0.0},
+  };
+  for (const Case c : cases) {
+    EngineState state = IsolatedState(8000.0);
     state.slowTrackerRate = rate;
     state.slowTrackerRetain = 1.0 - rate;
     state.slowTrackerStates[0].level[0] = 0.0;
@@ -231,7 +235,27 @@ TEST(CharacterNetwork, SlowTrackerHearsAtMostAHundredAndNeverNotANumber) {
     const double level = state.slowTrackerStates[0].level[kCharacterTracker];
     const double shape = state.slowTrackerStates[0].shape[kCharacterTracker];
     EXPECT_NEAR(level, c.heard * (1.0 - std::pow(1.0 - rate, samples)), 1e-8 * std::abs(level) + 1e-15) << c.input;
-    EXPECT_TRUE(shape >= 0.0 && shape <= std::numbers::pi) << c.input << ": " << shape;
+    EXPECT_TRUE(shape >= 0.0 && shape <= 1.0) << c.input << ": " << shape;
+  }
+}
+
+TEST(CharacterNetwork, SlowTrackerSettledAtItsLimitStaysBounded) {
+  // The worst the limit allows: the level settled at 1e7 at 8 kHz, then the difference swinging between the
+  // extremes. The shape stays within 0..1 and the level within the limit.
+  const double rate = static_cast<double>(static_cast<float>(2.0 / (8000.0 * 1460.0)));
+  EngineState state = IsolatedState(8000.0);
+  state.slowTrackerRate = rate;
+  state.slowTrackerRetain = 1.0 - rate;
+  state.slowTrackerStates[0].level[0] = 1e7;
+  const BlockValues block = IsolatedBlock();
+  for (int n = 0; n < 100000; ++n) {
+    state.gainedInputSamples[0] = (n / 5000) % 2 == 0 ? 1e300 : -std::numeric_limits<double>::max();
+    state.workSamples[0] = 0.0;
+    RunCharacterNetwork(state, block, 0, 0.0, 0.0);
+    const double level = state.slowTrackerStates[0].level[kCharacterTracker];
+    const double shape = state.slowTrackerStates[0].shape[kCharacterTracker];
+    ASSERT_LE(std::fabs(level), 1e7 * (1.0 + 1e-12)) << n;
+    ASSERT_TRUE(shape >= 0.0 && shape <= 1.0) << n << ": " << shape;
   }
 }
 

@@ -1,9 +1,10 @@
 // The character stage and the vari-gain stage inside the engine: settled outputs for constant inputs worked out
 // from the structure of the network, the vari-gain band designs, the stage's switch, the slot that runs at
-// twice the rate below 88.2 kHz, and what a reset keeps.
+// twice the rate below 88.2 kHz, what a reset keeps, and the slow tracker on a loud input.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -193,6 +194,38 @@ TEST(CharacterStage, ResetClearsFiltersAndSmoothersButKeepsTheSaturationState) {
     EXPECT_EQ(s.characterHistory[ch], history[ch]);
   }
   EXPECT_EQ(s.slowTrackerStates[0].shape[kCharacterTracker], shape);
+}
+
+TEST(CharacterStage, SlowTrackerFollowsALoudDifferenceAsWritten) {
+  // +50 dBFS after the input gain, compressed from -20 dB: the gain computer takes away about 300 per sample.
+  // The tracker's level and shape follow q = k q + r M, p = parabola(k p + r |q|) exactly, M being input minus
+  // gain computer output (here input minus feedback key, the same product), r = single(2 / (rate 1460)).
+  const double rate = 48000.0;
+  EngineHarness h(rate, DefaultParamValues());
+  SetBoth(h, LThreshold, RThreshold, 20.0);
+  h.params[InputGain] = 16.0;
+  const double amplitude = DbToAmplitude(34.0);
+  const double r = static_cast<double>(static_cast<float>(2.0 / (rate * 1460.0)));
+  const double k = 1.0 - r;
+  const double pi = std::numbers::pi;
+  double level[2] = {1e-15, 1e-15};
+  double shape[2] = {1e-15, 1e-15};
+  double largest = 0.0;
+  for (int n = 0; n < 4800; ++n) {
+    const double tone = std::sin(2.0 * pi * 200.0 * n / rate);
+    h.Run(ConstantSignals(1, amplitude * (0.8 + 0.2 * tone), amplitude * tone));
+    const EngineState& s = h.State();
+    for (int ch = 0; ch < 2; ++ch) {
+      const double taken = s.gainedInputSamples[ch] - s.feedbackSamples[ch];
+      largest = std::max(largest, std::fabs(taken));
+      level[ch] = k * level[ch] + r * taken;
+      shape[ch] = k * shape[ch] + r * std::fabs(level[ch]);
+      shape[ch] = std::fabs(shape[ch]) * (-4.0 / (pi * pi)) * shape[ch] + 4.0 / pi * shape[ch];
+      ASSERT_EQ(s.slowTrackerStates[ch].level[kCharacterTracker], level[ch]) << "channel " << ch << ", sample " << n;
+      ASSERT_EQ(s.slowTrackerStates[ch].shape[kCharacterTracker], shape[ch]) << "channel " << ch << ", sample " << n;
+    }
+  }
+  EXPECT_GT(largest, 250.0);
 }
 
 }  // namespace
