@@ -36,8 +36,10 @@ Signal Render(AaxInstance& instance, const Signal& input, int block, const Signa
   Signal output(instance.Channels(), frames);
   for (int start = 0; start < frames; start += block) {
     const int count = std::min(block, frames - start);
-    instance.Render(input.In(start).data(), key != nullptr ? key->In(start)[0] : nullptr,
-                    output.Out(start).data(), count);
+    const std::vector<const float*> in = input.In(start);
+    const std::vector<float*> out = output.Out(start);
+    const float* keyChannel = key != nullptr ? key->samples[0].data() + start : nullptr;
+    instance.Render(in.data(), keyChannel, out.data(), count);
   }
   return output;
 }
@@ -138,7 +140,9 @@ TEST(AaxRenderTest, AKeyIndexOutsideTheInputsIsIgnored) {
     auto instance = MakeInstance();
     Signal output(2, 1024);
     for (int start = 0; start < 1024; start += 256) {
-      instance->Render(input.In(start).data(), key.In(start)[0], output.Out(start).data(), 256, index);
+      const std::vector<const float*> in = input.In(start);
+      const std::vector<float*> out = output.Out(start);
+      instance->Render(in.data(), key.samples[0].data() + start, out.data(), 256, index);
     }
     EXPECT_EQ(output.samples, expected.samples) << index;
   }
