@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "core/EngineSettingsMap.h"
 #include "engine/Engine.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 using oxlen::engine::Engine;
 using oxlen::engine::kInputChannelCount;
 using oxlen::engine::kOutputChannelCount;
-using oxlen::engine::ParamValues;
+using oxlen::ParamValues;
 
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlockFrames = 512;
@@ -59,7 +60,8 @@ ParamValues ProgramParams(int oversampling, double variAndMuDiff) {
 
 void ProcessAudioBlock(benchmark::State& state) {
   const int setting = static_cast<int>(state.range(0));
-  const ParamValues params = ProgramParams(setting, static_cast<double>(state.range(1)));
+  const oxlen::engine::EngineSettings settings =
+      oxlen::EngineSettingsFrom(ProgramParams(setting, static_cast<double>(state.range(1))));
   const std::vector<double> left = ProgramSignal(0.0, 1);
   const std::vector<double> right = ProgramSignal(1.3, 2);
   const std::vector<double> silence(kProgramFrames, 0.0);
@@ -78,7 +80,7 @@ void ProcessAudioBlock(benchmark::State& state) {
     std::array<const double*, kInputChannelCount> inputs{left.data() + position, right.data() + position,
                                                          silence.data(), silence.data()};
     std::array<double*, kOutputChannelCount> outputs{outLeft.data(), outRight.data()};
-    engine->Process(inputs.data(), outputs.data(), kBlockFrames, params, kSampleRate, 120.0, 2);
+    engine->Process(inputs.data(), outputs.data(), kBlockFrames, settings, kSampleRate, 120.0, 2);
     position += kBlockFrames;
   };
   for (int i = 0; i < 48000 / kBlockFrames; ++i) {

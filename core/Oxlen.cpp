@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "core/EngineSettingsMap.h"
 #include "core/FactoryPresets.h"
 #include "core/ParamTable.h"
 #include "platform/InstanceCreationLock.h"
@@ -276,12 +277,13 @@ void Oxlen::DrainMeterQueue(MeterQueue& queue) {
 
 void Oxlen::ProcessAudioBlock(const double* const* inputs, double* const* outputs, int frames) {
   // Each parameter is read once per block; the engine never reads one again inside it.
-  engine::ParamValues values;
+  ParamValues values;
   for (int index = 0; index < ParamCount; ++index) {
     values[static_cast<std::size_t>(index)] = ParamAt(index)->Value();
   }
   startupPresetGuard = 1;
-  audioEngine.Process(inputs, outputs, frames, values, SampleRate(), HostTempo(), ConnectedChannelCount(platform::Output));
+  audioEngine.Process(inputs, outputs, frames, EngineSettingsFrom(values), SampleRate(), HostTempo(),
+                      ConnectedChannelCount(platform::Output));
 }
 
 void Oxlen::ResetEngine() { audioEngine.Reset(SampleRate(), ConnectedChannelCount(platform::Output)); }

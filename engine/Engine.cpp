@@ -131,17 +131,6 @@ constexpr double kWetFadeEnd = 0.17782794100389226;
 constexpr double kReadoutFloorDb = -36.9;
 constexpr double kMeterFallback = 0.001;
 
-struct SideParams {
-  ParamIndex wetGain, threshold, feedBack, attack, release, sidechainFrequency, sidechainGain, bypass,
-      autoRelease, syncRelease, compensation, sidechainInput, sidechainBlend, tubeMode;
-};
-constexpr std::array<SideParams, 2> kSideParams{{
-    {LWetGain, LThreshold, LFeedBack, LAttack, LRelease, LSidechainFrequency, LSidechainGain, LBypass,
-     LAutoRelease, LSyncRelease, LSidechainCompensation, LSidechainInput, LSidechainBlend, LTriodePentode},
-    {RWetGain, RThreshold, RFeedBack, RAttack, RRelease, RSidechainFrequency, RSidechainGain, RBypass,
-     RAutoRelease, RSyncRelease, RSidechainCompensation, RSidechainInput, RSidechainBlend, RTriodePentode},
-}};
-
 }  // namespace
 
 void Engine::Reset(double sampleRate, int connectedOutputChannels) {
@@ -169,9 +158,9 @@ void Engine::Reset(double sampleRate, int connectedOutputChannels) {
 }
 
 void Engine::Process(const double* const* inputs, double* const* outputs, int frames,
-                     const ParamValues& paramValues, double sampleRate, double hostTempo,
+                     const EngineSettings& settings, double sampleRate, double hostTempo,
                      int connectedOutputChannels) {
-  ReadParameters(paramValues);
+  ReadSettings(settings);
   SetUpBlock(sampleRate, connectedOutputChannels);
   if (coefficientsDirty.exchange(false)) {
     RebuildFixedFilters();
@@ -182,42 +171,42 @@ void Engine::Process(const double* const* inputs, double* const* outputs, int fr
   }
 }
 
-// Step 1: every parameter the engine uses, read once and mapped.
-void Engine::ReadParameters(const ParamValues& v) {
+// Step 1: every setting the engine uses, read once and mapped.
+void Engine::ReadSettings(const EngineSettings& v) {
   for (int side = kLeft; side <= kRight; ++side) {
-    const SideParams& p = kSideParams[side];
+    const ChannelControls& c = v.sides[static_cast<std::size_t>(side)];
     ChannelSettings& s = block.sides[side];
-    s.wetGain = DbToGain(v[p.wetGain]) + kTiny;
-    s.thresholdGain = DbToGain(-v[p.threshold]) + kTiny;
-    s.attackTimeMs = v[p.attack] + kTiny;
-    s.releaseTimeMs = v[p.release] + kTiny;
-    s.sidechainFrequency = v[p.sidechainFrequency] + kTiny;
-    s.sidechainGainDb = v[p.sidechainGain] + kTiny;
-    s.sidechainBlend = v[p.sidechainBlend] / 100.0;
-    s.feedForward = TruncateToInt(v[p.feedBack]);
-    s.bypassed = TruncateToInt(1.0 - v[p.bypass]);
-    s.autoRelease = TruncateToInt(v[p.autoRelease]);
-    s.syncRelease = TruncateToInt(v[p.syncRelease]);
-    s.compensationOn = TruncateToInt(v[p.compensation]);
-    s.sidechainSource = SidechainSourceFor(TruncateToInt(v[p.sidechainInput]), static_cast<Side>(side));
-    s.tubeMode = TruncateToInt(v[p.tubeMode]);
+    s.wetGain = DbToGain(c.wetGainDb) + kTiny;
+    s.thresholdGain = DbToGain(-c.thresholdDb) + kTiny;
+    s.attackTimeMs = c.attackMs + kTiny;
+    s.releaseTimeMs = c.releaseMs + kTiny;
+    s.sidechainFrequency = c.sidechainFrequencyHz + kTiny;
+    s.sidechainGainDb = c.sidechainGainDb + kTiny;
+    s.sidechainBlend = c.sidechainBlendPercent / 100.0;
+    s.feedForward = TruncateToInt(c.feedForward);
+    s.bypassed = TruncateToInt(1.0 - c.processed);
+    s.autoRelease = TruncateToInt(c.autoRelease);
+    s.syncRelease = TruncateToInt(c.syncRelease);
+    s.compensationOn = TruncateToInt(c.sidechainCompensation);
+    s.sidechainSource = SidechainSourceFor(TruncateToInt(c.sidechainInput), static_cast<Side>(side));
+    s.tubeMode = TruncateToInt(c.pentode);
   }
-  block.calibrationGain = DbToGain(-v[LevelCalibration]) + kTiny;
-  block.inputGain = DbToGain(v[InputGain]) + kTiny;
-  block.outputGain = DbToGain(v[OutputGain]) + kTiny;
-  block.variAmount = v[VariGain] / 100.0 + kTiny;
+  block.calibrationGain = DbToGain(-v.levelCalibrationDb) + kTiny;
+  block.inputGain = DbToGain(v.inputGainDb) + kTiny;
+  block.outputGain = DbToGain(v.outputGainDb) + kTiny;
+  block.variAmount = v.variGainPercent / 100.0 + kTiny;
   const double curveFade = NormaliseRange(0.0, 0.2, block.variAmount);
   block.variCurve =
       static_cast<float>(Single(std::pow(block.variAmount, 0.25) + kTiny) * curveFade + kTiny);
-  block.muDiff = v[MuDiff] / 110.0 + kTiny;
-  block.noiseWeight = v[NoiseAmount] * v[NoiseAmount] + kTiny;
-  block.dryMix = v[DryBlend] / 100.0 + kTiny;
-  state.engineMuted = TruncateToInt(1.0 - v[Power] + kTiny);
-  block.delta = TruncateToInt(v[Delta]);
-  block.sidechainListen = TruncateToInt(v[SidechainListen]);
-  block.channelLink = TruncateToInt(v[ChannelLink]);
-  block.midSideMode = TruncateToInt(v[MidSideMode]);
-  block.oversamplingSetting = TruncateToInt(v[OverSampling]);
+  block.muDiff = v.muDiffPercent / 110.0 + kTiny;
+  block.noiseWeight = v.noiseAmount * v.noiseAmount + kTiny;
+  block.dryMix = v.dryBlendPercent / 100.0 + kTiny;
+  state.engineMuted = TruncateToInt(1.0 - v.power + kTiny);
+  block.delta = TruncateToInt(v.delta);
+  block.sidechainListen = TruncateToInt(v.sidechainListen);
+  block.channelLink = TruncateToInt(v.independentChannels);
+  block.midSideMode = TruncateToInt(v.midSide);
+  block.oversamplingSetting = TruncateToInt(v.oversampling);
 }
 
 // Step 2: what decides whether the set-up must be rebuilt.

@@ -7,13 +7,11 @@
 #include <array>
 #include <atomic>
 
-#include "core/ParamIndex.h"
+#include "engine/EngineSettings.h"
 #include "engine/EngineState.h"
 
 namespace oxlen::engine {
 
-// Parameter values in each parameter's own unit, read once per block by the caller.
-using ParamValues = std::array<double, ParamCount>;
 using MeterValues = PerChannel<std::atomic<double>>;
 
 // Inputs of Process, in this order.
@@ -31,7 +29,7 @@ class Engine {
 
   // Audio thread: one block. Every pointer has a buffer of `frames` samples behind it (unconnected channels
   // read and write scratch buffers); outputs may alias inputs. A frame count below 1 only sets up the block.
-  void Process(const double* const* inputs, double* const* outputs, int frames, const ParamValues& paramValues,
+  void Process(const double* const* inputs, double* const* outputs, int frames, const EngineSettings& settings,
                double sampleRate, double hostTempo, int connectedOutputChannels);
 
   // Set by the parameter-change hook on any thread; read and cleared at the start of a block.
@@ -47,7 +45,7 @@ class Engine {
   const BlockValues& Block() const { return block; }
 
  private:
-  void ReadParameters(const ParamValues& v);
+  void ReadSettings(const EngineSettings& settings);
   void SetUpBlock(double sampleRate, int connectedOutputChannels);
   void RebuildFixedFilters();
   void ComputeBlockValues(double hostTempo);

@@ -52,7 +52,7 @@ TEST(BlockSetUp, FirstBlockRebuildsEvenWithoutFrames) {
   params[OverSampling] = 3;
   std::array<const double*, kInputChannelCount> inputs{};
   std::array<double*, kOutputChannelCount> outputs{};
-  engine->Process(inputs.data(), outputs.data(), 0, params, 48000.0, 120.0, 2);
+  engine->Process(inputs.data(), outputs.data(), 0, EngineSettingsFrom(params), 48000.0, 120.0, 2);
   EXPECT_EQ(engine->State().oversamplingFactor, 12);
   EXPECT_EQ(engine->State().engineSampleRate, 48000.0F);
   EXPECT_FALSE(engine->coefficientsDirty.load());

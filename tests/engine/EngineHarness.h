@@ -10,9 +10,12 @@
 #include <numbers>
 #include <vector>
 
+#include "core/EngineSettingsMap.h"
 #include "engine/Engine.h"
 
 namespace oxlen::engine::test {
+
+using oxlen::ParamValues;
 
 // Each parameter at its declared default, in its own unit.
 inline ParamValues DefaultParamValues() {
@@ -128,7 +131,7 @@ class EngineHarness {
         inputs[static_cast<std::size_t>(c)] = in[c].data() + start;
       }
       std::array<double*, kOutputChannelCount> outputs{out.left.data() + start, out.right.data() + start};
-      engine->Process(inputs.data(), outputs.data(), n, params, sampleRate, tempo, 2);
+      engine->Process(inputs.data(), outputs.data(), n, EngineSettingsFrom(params), sampleRate, tempo, 2);
     }
     return out;
   }
@@ -137,7 +140,7 @@ class EngineHarness {
   void SetUpOnly() {
     std::array<const double*, kInputChannelCount> inputs{};
     std::array<double*, kOutputChannelCount> outputs{};
-    engine->Process(inputs.data(), outputs.data(), 0, params, sampleRate, tempo, 2);
+    engine->Process(inputs.data(), outputs.data(), 0, EngineSettingsFrom(params), sampleRate, tempo, 2);
   }
 
   const EngineState& State() const { return engine->State(); }

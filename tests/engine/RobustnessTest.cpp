@@ -170,7 +170,8 @@ TEST(Robustness, OutputsMayAliasInputs) {
     inputs[static_cast<std::size_t>(c)] = buffers[c].data();
   }
   std::array<double*, kOutputChannelCount> outputs{buffers[kMainLeft].data(), buffers[kMainRight].data()};
-  inPlace.engine->Process(inputs.data(), outputs.data(), 2048, inPlace.params, 48000.0, 120.0, 2);
+  inPlace.engine->Process(inputs.data(), outputs.data(), 2048, EngineSettingsFrom(inPlace.params), 48000.0, 120.0,
+                          2);
   EXPECT_EQ(buffers[kMainLeft], expected.left);
   EXPECT_EQ(buffers[kMainRight], expected.right);
 }
