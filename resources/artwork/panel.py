@@ -26,7 +26,7 @@ NUMBER_SIZE = 6.6
 
 PRODUCT = "QEB OXLEN"
 MAKER = "TELLMARSH"
-PARTNERS = ["NORTHFOLD RECORDING  \u00b7  DESIGNED AND TESTED IN THE STUDIO", "VERROWICK AUDIO"]
+PARTNERS = ["NORTHFOLD RECORDING COMPANY", "VERROWICK AUDIO"]
 
 SECTIONS = [(5, 30, 301, 476), (305, 30, 594, 476), (598, 30, 894, 476)]
 
@@ -152,15 +152,28 @@ def _meter(ctx, printer, meter, window):
         x, y = g.polar(px, py, g.METER_NUMBERS, angle)
         printer.text("Roboto", 6.8, str(db), x, y, METER_RED if db >= 6 else METER_INK, engraved=False)
     printer.text("Lato", 4.6, "GAIN REDUCTION  dB", px, t + 6.0, METER_INK, tracking=0.8, engraved=False)
-    # The hood over the needle's root, and the pivot.
-    shadow = soft_mask(PX_W, PX_H, lambda m: (m.arc(px, py - 0.8, g.METER_HOOD + 0.8, 0, 2 * math.pi), m.fill()), 4)
-    paint_mask(ctx, shadow, rgb(40, 22, 0, 0.6))
-    ctx.arc(px, py, g.METER_HOOD, 0, 2 * math.pi)
-    ctx.set_source(linear(0, py - g.METER_HOOD, 0, py, [(0, rgb(46, 44, 42)), (1, rgb(16, 15, 14))]))
+    # The hood over the needle's root: a dome round the pivot on a dark apron along the bottom.
+    apron = b - 7.0
+
+    half = math.sqrt(g.METER_HOOD ** 2 - (py - apron) ** 2)
+
+    def hood_outline(c):
+        c.move_to(l, apron)
+        c.line_to(px - half, apron)
+        c.arc(px, py, g.METER_HOOD, math.atan2(apron - py, -half), math.atan2(apron - py, half))
+        c.line_to(r, apron)
+        c.line_to(r, b + 1)
+        c.line_to(l, b + 1)
+        c.close_path()
+
+    shadow = soft_mask(PX_W, PX_H, lambda m: (m.translate(0, -0.8), hood_outline(m), m.fill()), 4)
+    paint_mask(ctx, shadow, rgb(40, 22, 0, 0.55))
+    hood_outline(ctx)
+    ctx.set_source(linear(0, py - g.METER_HOOD, 0, b, [(0, rgb(48, 46, 44)), (1, rgb(14, 13, 12))]))
     ctx.fill()
-    ctx.arc(px, py, g.METER_HOOD - 0.3, math.radians(-160), math.radians(-20))
+    hood_outline(ctx)
     ctx.set_line_width(0.6)
-    ctx.set_source_rgba(1, 0.9, 0.7, 0.3)
+    ctx.set_source_rgba(1, 0.9, 0.7, 0.28)
     ctx.stroke()
     ctx.arc(px, py, 3.0, 0, 2 * math.pi)
     ctx.set_source(radial(px - 0.8, py - 0.8, 0.2, px, py, 3.0, [(0, rgb(150, 150, 150)), (1, rgb(30, 30, 30))]))
@@ -279,8 +292,8 @@ def _channel(ctx, printer, dx, bypass_left, triode_left, feedback_left, feedback
     # Tube lever.
     tx = triode_left + 20
     _small(printer, "TUBE", tx, 201, colour=INK)
-    _small(printer, "TRIODE", triode_left - 1, 221, align="right")
-    _small(printer, "PENTODE", triode_left + 41, 221, align="left")
+    _small(printer, "TRIODE", triode_left - 3, 221, align="right")
+    _small(printer, "PENTODE", triode_left + 43, 221, align="left")
     # Side-chain strip.
     _heading(ctx, printer, "SIDECHAIN", 14 + dx, 292 + dx, 404)
     _small(printer, "GAIN", 48.5 + dx - (1 if dx else 0), 415, colour=INK)
