@@ -102,14 +102,14 @@ TEST(Dilogarithm, MatchesIndependentReferenceAcrossEveryRange) {
       2.0, 2.5, 7.0, 100.0, 1e8,                                         // x >= 2
   };
   for (const double x : points) {
-    const double expected = static_cast<double>(ReferenceDilogarithm(x));
+    const double expected = static_cast<double>(ReferenceDilogarithm(static_cast<Real>(x)));
     EXPECT_NEAR(Dilogarithm(x), expected, 2e-15 * std::max(1.0, std::abs(expected))) << "x = " << x;
   }
 }
 
 TEST(Dilogarithm, DenseSweepStaysWithinAFewUlpOfTheReference) {
   for (double x = -6.0; x <= 6.0; x += 0.0137) {
-    const double expected = static_cast<double>(ReferenceDilogarithm(x));
+    const double expected = static_cast<double>(ReferenceDilogarithm(static_cast<Real>(x)));
     EXPECT_NEAR(Dilogarithm(x), expected, 2e-15 * std::max(1.0, std::abs(expected))) << "x = " << x;
   }
 }
@@ -125,7 +125,7 @@ TEST(TanhAntiderivative2, HandCheckedValuesAndOddSymmetry) {
 
 TEST(TanhAntiderivative2, MatchesTheIntegralOfLogCosh) {
   for (const double x : {-30.0, -8.0, -2.5, -0.6, -0.05, 0.02, 0.4, 1.3, 3.0, 9.0, 30.0}) {
-    const double expected = static_cast<double>(ReferenceAntiderivative2(x));
+    const double expected = static_cast<double>(ReferenceAntiderivative2(static_cast<Real>(x)));
     EXPECT_NEAR(TanhAntiderivative2(x), expected, 1e-14 + 1e-13 * std::abs(expected)) << "x = " << x;
   }
 }

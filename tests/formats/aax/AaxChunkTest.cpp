@@ -14,7 +14,6 @@ constexpr int kLThreshold = 2;           // 0 to 36
 constexpr int kLAttack = 4;              // 0.2 to 40
 constexpr int kLRelease = 5;             // 100 to 2000, exponential
 constexpr int kLSidechainFrequency = 6;  // 50 to 1800 Hz, exponential
-constexpr int kRAttack = 12;
 constexpr int kRRelease = 13;
 constexpr int kLinkChannelControls = 23;
 constexpr int kInputGain = 24;  // -16 to 16
