@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics/GraphicsTypes.h"
+
+namespace platform {
+
+// A decoded picture: rows from the top, each pixel one 32-bit word of premultiplied alpha, red, green and blue
+// from the most significant byte down (the layout Cairo's ARGB32 and GDI+'s premultiplied ARGB use, so the
+// backends draw from it without copying).
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  // A PNG or JPEG file; null when it cannot be decoded.
+  static std::shared_ptr<Picture> Decode(std::span<const unsigned char> file);
+};
+
+// A TrueType font file in memory, with one slot for what a drawing backend makes of it (its font face), made
+// on first use and freed with the font.
+class FontData {
+ public:
+  FontData(std::string resourceName, std::span<const unsigned char> bytes)
+      : resourceName_(std::move(resourceName)), bytes_(bytes) {}
+  FontData(const FontData&) = delete;
+  FontData& operator=(const FontData&) = delete;
+
+  const std::string& ResourceName() const { return resourceName_; }
+  std::span<const unsigned char> Bytes() const { return bytes_; }
+  // The backend's face for this font: made by make from the bytes the first time, then kept. Any thread.
+  std::shared_ptr<void> BackendFace(const std::function<std::shared_ptr<void>(std::span<const unsigned char>)>& make)
+      const;
+
+ private:
+  std::string resourceName_;
+  std::span<const unsigned char> bytes_;
+  mutable std::mutex faceMutex_;
+  mutable std::shared_ptr<void> face_;
+};
+
+// The pictures and fonts of the editors open in the process, shared between them: a picture is decoded once
+// and a font file made into a face once, whichever editor asks first. Reference counted by the open editors
+// (Lease); when the last one closes, everything is freed. Any thread (the editors of a process normally share
+// the host's user-interface thread).
+class ResourceCache {
+ public:
+  // The process's cache.
+  static ResourceCache& Shared();
+
+  // Held by each open editor.
+  class Lease {
+   public:
+    explicit Lease(ResourceCache& cache) : cache_(&cache) { cache_->Acquire(); }
+    ~Lease() { cache_->Release(); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ResourceCache& Cache() const { return *cache_; }
+
+   private:
+    ResourceCache* cache_;
+  };
+
+  // The picture of the embedded resource (name, type) and the id under which it is kept, decoding it on first
+  // use; id -1 and null when the resource is missing or cannot be decoded. Only while a lease is held.
+  struct LoadedPicture {
+    int id = -1;
+    std::shared_ptr<const Picture> picture;
+  };
+  LoadedPicture LoadPicture(const std::string& name, const std::string& type);
+  // The picture kept under id, or null (a bitmap from before the cache was emptied has none). Ids are never
+  // reused.
+  std::shared_ptr<const Picture> PictureById(int id) const;
+  // The embedded font of that resource name (type TTF), or null.
+  std::shared_ptr<const FontData> LoadFont(const std::string& name);
+
+  int OpenEditorCount() const;
+  std::size_t PictureCount() const;
+  std::size_t FontCount() const;
+
+ private:
+  void Acquire();
+  void Release();
+
+  mutable std::mutex mutex_;
+  int leases_ = 0;
+  int nextPictureId_ = 0;
+  std::map<std::string, int> pictureIds_;  // "NAME/TYPE" -> id
+  std::map<int, std::shared_ptr<const Picture>> pictures_;
+  std::map<std::string, std::shared_ptr<const FontData>> fonts_;
+};
+
+// One editor's share of the cache: it keeps the cache alive while the editor is open and holds the editor's
+// fonts by identifier. Editor thread.
+class EditorResources {
+ public:
+  explicit EditorResources(ResourceCache& cache = ResourceCache::Shared()) : lease_(cache) {}
+
+  // See LoadEditorBitmap and LoadEditorFont (Resources.h).
+  IBitmap LoadBitmap(std::string_view fileName, int frames, bool horizontal, int targetScale);
+  bool LoadFont(std::string_view identifier, std::string_view fileName);
+
+  // The font registered under identifier; when there is none, the default font if registered, else null.
+  std::shared_ptr<const FontData> Font(std::string_view identifier) const;
+
+  static constexpr std::string_view kDefaultFontId = "Roboto-Regular";
+
+ private:
+  ResourceCache::Lease lease_;
+  std::map<std::string, std::shared_ptr<const FontData>, std::less<>> fonts_;
+};
+
+}  // namespace platform
