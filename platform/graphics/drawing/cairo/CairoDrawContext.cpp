@@ -1,0 +1,289 @@
+#include "platform/graphics/drawing/cairo/CairoDrawContext.h"
+
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <span>
+#include <string>
+
+#include "platform/graphics/ResourceCache.h"
+
+namespace platform {
+namespace {
+
+double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+// Our angles: 0 up, clockwise positive. Cairo's: 0 along x, positive towards y, which is clockwise on screen.
+double CairoAngle(float degrees) { return Radians(static_cast<double>(degrees) - 90.0); }
+
+bool Finite(float value) { return std::isfinite(value); }
+
+double D(float value) { return static_cast<double>(value); }
+
+// What a Cairo font face made from memory keeps alive: its FreeType library (one per face, so that faces used
+// by editors on different threads never share one) and the face.
+struct FreeTypeFace {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+};
+
+const cairo_user_data_key_t kFreeTypeFaceKey{};
+
+void DestroyFreeTypeFace(void* data) {
+  auto* owned = static_cast<FreeTypeFace*>(data);
+  FT_Done_Face(owned->face);
+  FT_Done_FreeType(owned->library);
+  delete owned;
+}
+
+// A Cairo font face for a TrueType file in memory, which must outlive it; null when FreeType refuses the file.
+std::shared_ptr<void> MakeCairoFace(std::span<const unsigned char> bytes) {
+  auto owned = std::make_unique<FreeTypeFace>();
+  if (FT_Init_FreeType(&owned->library) != 0) return nullptr;
+  if (FT_New_Memory_Face(owned->library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &owned->face) != 0) {
+    FT_Done_FreeType(owned->library);
+    return nullptr;
+  }
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(owned->face, 0);
+  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
+      cairo_font_face_set_user_data(face, &kFreeTypeFaceKey, owned.get(), DestroyFreeTypeFace) !=
+          CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    DestroyFreeTypeFace(owned.release());
+    return nullptr;
+  }
+  owned.release();  // now the face's
+  return std::shared_ptr<void>(face, [](void* p) { cairo_font_face_destroy(static_cast<cairo_font_face_t*>(p)); });
+}
+
+}  // namespace
+
+CairoDrawContext::CairoDrawContext(cairo_t* cairo, float scale, const EditorResources* resources)
+    : cairo_(cairo), resources_(resources) {
+  cairo_save(cairo_);
+  const double s = Finite(scale) && scale > 0.0f ? D(scale) : 1.0;
+  cairo_scale(cairo_, s, s);
+  cairo_set_antialias(cairo_, CAIRO_ANTIALIAS_GRAY);
+  // Text keeps its proportions at every draw scale: no metrics rounded to device pixels.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_set_font_options(cairo_, options);
+  cairo_font_options_destroy(options);
+}
+
+CairoDrawContext::~CairoDrawContext() {
+  while (clipDepth_ > 0) PopClip();
+  cairo_restore(cairo_);
+}
+
+void CairoDrawContext::PushClip(const IRECT& bounds) {
+  cairo_save(cairo_);
+  cairo_rectangle(cairo_, D(bounds.L), D(bounds.T), D(bounds.W()), D(bounds.H()));
+  cairo_clip(cairo_);
+  ++clipDepth_;
+}
+
+void CairoDrawContext::PopClip() {
+  if (clipDepth_ == 0) return;
+  cairo_restore(cairo_);
+  --clipDepth_;
+}
+
+void CairoDrawContext::SetColor(const IColor& color) {
+  cairo_set_source_rgba(cairo_, color.R / 255.0, color.G / 255.0, color.B / 255.0, color.A / 255.0);
+}
+
+void CairoDrawContext::Stroke(const IColor& color, float thickness) {
+  SetColor(color);
+  cairo_set_line_width(cairo_, D(thickness));
+  cairo_stroke(cairo_);
+}
+
+void CairoDrawContext::FillRect(const IColor& color, const IRECT& bounds) {
+  cairo_rectangle(cairo_, D(bounds.L), D(bounds.T), D(bounds.W()), D(bounds.H()));
+  SetColor(color);
+  cairo_fill(cairo_);
+}
+
+void CairoDrawContext::DrawRect(const IColor& color, const IRECT& bounds, float thickness) {
+  cairo_rectangle(cairo_, D(bounds.L), D(bounds.T), D(bounds.W()), D(bounds.H()));
+  Stroke(color, thickness);
+}
+
+void CairoDrawContext::RoundRectPath(const IRECT& bounds, float corner) {
+  const double r = std::clamp(D(corner), 0.0, 0.5 * D(std::min(bounds.W(), bounds.H())));
+  if (!(r > 0.0)) {
+    cairo_rectangle(cairo_, D(bounds.L), D(bounds.T), D(bounds.W()), D(bounds.H()));
+    return;
+  }
+  const double pi = std::numbers::pi;
+  cairo_new_sub_path(cairo_);
+  cairo_arc(cairo_, D(bounds.R) - r, D(bounds.T) + r, r, -0.5 * pi, 0.0);
+  cairo_arc(cairo_, D(bounds.R) - r, D(bounds.B) - r, r, 0.0, 0.5 * pi);
+  cairo_arc(cairo_, D(bounds.L) + r, D(bounds.B) - r, r, 0.5 * pi, pi);
+  cairo_arc(cairo_, D(bounds.L) + r, D(bounds.T) + r, r, pi, 1.5 * pi);
+  cairo_close_path(cairo_);
+}
+
+void CairoDrawContext::FillRoundRect(const IColor& color, const IRECT& bounds, float corner) {
+  RoundRectPath(bounds, corner);
+  SetColor(color);
+  cairo_fill(cairo_);
+}
+
+void CairoDrawContext::DrawRoundRect(const IColor& color, const IRECT& bounds, float corner, float thickness) {
+  RoundRectPath(bounds, corner);
+  Stroke(color, thickness);
+}
+
+void CairoDrawContext::EllipsePath(const IRECT& bounds) {
+  // The path is kept in device space, so the stroke that follows is not squashed with it.
+  cairo_save(cairo_);
+  cairo_translate(cairo_, D(bounds.MW()), D(bounds.MH()));
+  cairo_scale(cairo_, 0.5 * D(bounds.W()), 0.5 * D(bounds.H()));
+  cairo_new_sub_path(cairo_);
+  cairo_arc(cairo_, 0.0, 0.0, 1.0, 0.0, 2.0 * std::numbers::pi);
+  cairo_restore(cairo_);
+}
+
+void CairoDrawContext::FillEllipse(const IColor& color, const IRECT& bounds) {
+  if (bounds.Empty()) return;
+  EllipsePath(bounds);
+  SetColor(color);
+  cairo_fill(cairo_);
+}
+
+void CairoDrawContext::DrawEllipse(const IColor& color, const IRECT& bounds, float thickness) {
+  if (bounds.Empty()) return;
+  EllipsePath(bounds);
+  Stroke(color, thickness);
+}
+
+void CairoDrawContext::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, float thickness) {
+  cairo_move_to(cairo_, D(x1), D(y1));
+  cairo_line_to(cairo_, D(x2), D(y2));
+  Stroke(color, thickness);
+}
+
+void CairoDrawContext::DrawArc(const IColor& color, float cx, float cy, float radius, float from, float to,
+                               float thickness) {
+  if (!Finite(from) || !Finite(to)) return;
+  cairo_new_path(cairo_);
+  cairo_arc(cairo_, D(cx), D(cy), D(radius), CairoAngle(from), CairoAngle(to));
+  Stroke(color, thickness);
+}
+
+void CairoDrawContext::PaintFrame(const IBitmap& bitmap, int frame) {
+  const std::shared_ptr<const Picture> picture = ResourceCache::Shared().PictureById(bitmap.id);
+  if (!picture || bitmap.frames < 1 || bitmap.scale < 1) return;
+  const int frameWidth = bitmap.framesHorizontal ? picture->width / bitmap.frames : picture->width;
+  const int frameHeight = bitmap.framesHorizontal ? picture->height : picture->height / bitmap.frames;
+  if (frameWidth < 1 || frameHeight < 1) return;
+  frame = std::clamp(frame, 0, bitmap.frames - 1);
+  const int frameX = bitmap.framesHorizontal ? frame * frameWidth : 0;
+  const int frameY = bitmap.framesHorizontal ? 0 : frame * frameHeight;
+
+  // Cairo only reads from a source surface; the cache's pixels are in its ARGB32 layout already.
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture->pixels.data()));
+  cairo_surface_t* image =
+      cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, picture->width, picture->height,
+                                          picture->width * 4);
+  // The frame alone, padded at its edges, so that filtering never takes colour from the next frame.
+  cairo_surface_t* frameSurface = cairo_surface_create_for_rectangle(image, frameX, frameY, frameWidth, frameHeight);
+  cairo_save(cairo_);
+  cairo_scale(cairo_, 1.0 / bitmap.scale, 1.0 / bitmap.scale);
+  cairo_set_source_surface(cairo_, frameSurface, 0.0, 0.0);
+  cairo_pattern_t* pattern = cairo_get_source(cairo_);
+  // Box-filtered when scaled down (the double-resolution pictures at scales below 2), bilinear otherwise.
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  // A frame of an odd number of pixels (81 at scale 2) is shown at the bitmap's whole-unit size (40), losing its
+  // last column rather than being squeezed.
+  cairo_rectangle(cairo_, 0.0, 0.0, std::min(static_cast<double>(frameWidth), D(bitmap.width) * bitmap.scale),
+                  std::min(static_cast<double>(frameHeight), D(bitmap.height) * bitmap.scale));
+  cairo_fill(cairo_);
+  cairo_restore(cairo_);
+  cairo_surface_destroy(frameSurface);
+  cairo_surface_destroy(image);
+}
+
+void CairoDrawContext::DrawBitmap(const IBitmap& bitmap, float x, float y, int frame) {
+  if (!bitmap.Valid()) return;
+  cairo_save(cairo_);
+  cairo_translate(cairo_, D(x), D(y));
+  PaintFrame(bitmap, frame);
+  cairo_restore(cairo_);
+}
+
+void CairoDrawContext::DrawRotatedBitmap(const IBitmap& bitmap, float cx, float cy, float angle) {
+  if (!bitmap.Valid()) return;
+  cairo_save(cairo_);
+  cairo_translate(cairo_, D(cx), D(cy));
+  if (Finite(angle)) cairo_rotate(cairo_, Radians(D(angle)));
+  cairo_translate(cairo_, -0.5 * D(bitmap.width), -0.5 * D(bitmap.height));
+  PaintFrame(bitmap, 0);
+  cairo_restore(cairo_);
+}
+
+bool CairoDrawContext::SelectFont(const TextStyle& style) {
+  std::shared_ptr<void> face;
+  if (resources_ != nullptr) {
+    if (const std::shared_ptr<const FontData> font = resources_->Font(style.fontId)) face = font->BackendFace(MakeCairoFace);
+  }
+  if (face) {
+    cairo_set_font_face(cairo_, static_cast<cairo_font_face_t*>(face.get()));
+  } else {
+    cairo_select_font_face(cairo_, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  }
+  cairo_set_font_size(cairo_, Finite(style.size) && style.size > 0.0f ? D(style.size) : 1.0);
+  return static_cast<bool>(face);
+}
+
+void CairoDrawContext::DrawText(const TextStyle& style, std::string_view text, const IRECT& bounds) {
+  if (text.empty() || style.color.Transparent()) return;
+  const std::string utf8(text);
+  cairo_save(cairo_);
+  SelectFont(style);
+  cairo_font_extents_t font;
+  cairo_font_extents(cairo_, &font);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cairo_, utf8.c_str(), &extents);
+  if (style.angle != 0.0f && Finite(style.angle)) {
+    cairo_translate(cairo_, D(bounds.MW()), D(bounds.MH()));
+    cairo_rotate(cairo_, Radians(D(style.angle)));
+    cairo_translate(cairo_, -D(bounds.MW()), -D(bounds.MH()));
+  }
+  // Placed by the advance and the font's ascent and descent, not by the ink, so that a changing text (a
+  // number) does not move about.
+  double x = D(bounds.L);
+  if (style.align == HorizontalAlign::Center) x = D(bounds.MW()) - 0.5 * extents.x_advance;
+  if (style.align == HorizontalAlign::Far) x = D(bounds.R) - extents.x_advance;
+  double baseline = D(bounds.MH()) + 0.5 * (font.ascent - font.descent);
+  if (style.valign == VerticalAlign::Top) baseline = D(bounds.T) + font.ascent;
+  if (style.valign == VerticalAlign::Bottom) baseline = D(bounds.B) - font.descent;
+  cairo_move_to(cairo_, x, baseline);
+  SetColor(style.color);
+  cairo_show_text(cairo_, utf8.c_str());
+  cairo_restore(cairo_);
+}
+
+IRECT CairoDrawContext::MeasureText(const TextStyle& style, std::string_view text) {
+  const std::string utf8(text);
+  cairo_save(cairo_);
+  SelectFont(style);
+  cairo_font_extents_t font;
+  cairo_font_extents(cairo_, &font);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cairo_, utf8.c_str(), &extents);
+  cairo_restore(cairo_);
+  return {0.0f, 0.0f, static_cast<float>(extents.x_advance), static_cast<float>(font.ascent + font.descent)};
+}
+
+}  // namespace platform
