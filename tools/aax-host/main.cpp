@@ -52,9 +52,22 @@ RenderResult RenderTone(AaxInstance& instance) {
   return result;
 }
 
+// What --help prints.
+constexpr const char* kUsage =
+    "usage: oxlen-aax-host MODULE\n"
+    "       oxlen-aax-host --help\n"
+    "\n"
+    "Loads an AAX module of ours, prints what it registers, then creates an instance of each component through\n"
+    "the registered procedure and renders one second of a 1 kHz tone through it, with the host bypass off and on.\n"
+    "Exit status 0 when everything worked and the bypassed output equals the input.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::cout << kUsage;
+    return 0;
+  }
   if (argc != 2) {
     std::cerr << "usage: oxlen-aax-host MODULE\n";
     return 2;

@@ -830,9 +830,40 @@ int RenderThroughModule(const Options& options) {
   return 0;
 }
 
+// What --help prints.
+constexpr const char* kUsage =
+    "usage: oxlen-render IN.wav OUT.wav [--preset SLOT] [--set INDEX=VALUE]... [--set-normalized INDEX=VALUE]...\n"
+    "                    [--block N] [--tempo BPM] [--float64] [--meters FILE.csv]\n"
+    "       oxlen-render IN.wav OUT.wav --plugin PATH [--set-normalized INDEX=VALUE]... [--preset N] [--block N]\n"
+    "                    [--tempo BPM] [--float64]\n"
+    "       oxlen-render --list\n"
+    "       oxlen-render --help\n"
+    "\n"
+    "Runs the compressor on a sound file, driving one plug-in object as a host would. Input channels 1 to 4 feed\n"
+    "Main L, Main R, SideChain L, SideChain R; the output has the main channels.\n"
+    "\n"
+    "  --preset SLOT               recall a preset slot (0 to 39) after the reset, before the --set values\n"
+    "  --set INDEX=VALUE           a parameter's value in its own unit (--list shows them)\n"
+    "  --set-normalized INDEX=VALUE  a parameter's normalised value, 0 to 1\n"
+    "  --block N                   the host's block size\n"
+    "  --tempo BPM                 the host's tempo\n"
+    "  --float64                   write 64-bit float samples (otherwise the input's sample format)\n"
+    "  --meters FILE.csv           write the meter values of every block\n"
+    "  --plugin PATH               render through a VST3 bundle, a VST2 module or an AAX module of ours\n"
+    "  --list                      list the parameters\n"
+    "\n"
+    "Creating the object applies the user's default preset; point XDG_DATA_HOME at an empty folder for a render\n"
+    "that depends only on its options. Bad input: exit status 2 and no OUT file.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   InstallRemovalHandlers();
   try {
     const Options options = ParseOptions(argc, argv);

@@ -222,9 +222,27 @@ int Run(const std::vector<std::string>& args) {
   return 0;
 }
 
+// What --help prints.
+constexpr const char* kUsage =
+    "usage: oxlen-raw-render --plugin MODULE IN.f64 OUT.f64 --channels N [--rate HZ] [--block N]\n"
+    "                        [--set-normalized INDEX=VALUE]...\n"
+    "       oxlen-raw-render --test-signal OUT.f64 --channels N --frames N\n"
+    "       oxlen-raw-render --compare A.f64 B.f64 --tolerance T\n"
+    "       oxlen-raw-render --help\n"
+    "\n"
+    "Renders raw sample files (interleaved little-endian 64-bit floats, N channels per frame) through a plug-in\n"
+    "module's interface alone: a VST3 bundle, a module exporting VSTPluginMain, or an AAX module of ours.\n"
+    "--compare prints the largest difference and fails when it exceeds the tolerance. Bad input: exit status 2.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const BadInput& bad) {
