@@ -20,8 +20,7 @@ class ImageSurface : public IDrawSurface {
 
   // Fills the whole image with the colour.
   virtual void Clear(const IColor& color) = 0;
-  // Draws with paint in layout units at the image's scale; text takes its fonts from resources (none: only the
-  // system's fallback font).
+  // Draws with paint in layout units at the image's scale; text takes its fonts from resources (none: no text).
   virtual void Draw(const std::function<void(IDrawContext&)>& paint, const EditorResources* resources) = 0;
   // One device pixel, alpha not premultiplied; transparent outside the image.
   virtual IColor PixelAt(int x, int y) const = 0;

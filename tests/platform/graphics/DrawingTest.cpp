@@ -315,17 +315,12 @@ class TextTest : public LoadedResourcesTest {
   const IRECT bounds_{20, 10, 180, 50};
 };
 
-TEST_F(TextTest, TextIsDrawnInTheRegisteredFontNotAFallback) {
+TEST_F(TextTest, TextIsDrawnInTheRegisteredFontNeverInASystemFont) {
   const Ink serif = DrawText(Style("Serif"), "Hamburgefonstiv", bounds_);
   const Ink mono = DrawText(Style("Mono"), "Hamburgefonstiv", bounds_);
-  // No default font registered: an unknown identifier falls back to the system's font.
-  const Ink fallback = DrawText(Style("Unknown"), "Hamburgefonstiv", bounds_);
   ASSERT_GT(serif.count, 100);
   ASSERT_GT(mono.count, 100);
-  ASSERT_GT(fallback.count, 100);
   EXPECT_GT(DifferentPixels(serif, mono), serif.count / 4);
-  EXPECT_GT(DifferentPixels(serif, fallback), serif.count / 4);
-  EXPECT_GT(DifferentPixels(mono, fallback), mono.count / 4);
   // A monospaced font: 15 equal advances of 0.602 em (DejaVu Sans Mono), 180.6 units at 20.
   auto surface = MakeSurface(10, 10, 1.0f);
   surface->Draw([&](IDrawContext& context) {
@@ -333,6 +328,26 @@ TEST_F(TextTest, TextIsDrawnInTheRegisteredFontNotAFallback) {
   }, &resources_);
   // Fully covered pixels have the style's colour.
   EXPECT_EQ(serif.darkest, (IColor{255, 20, 40, 200}));
+
+  // An identifier nobody registered: nothing while there is no default font, then the default font.
+  EXPECT_EQ(DrawText(Style("Unknown"), "Hamburgefonstiv", bounds_).count, 0);
+  ASSERT_TRUE(resources_.LoadFont(EditorResources::kDefaultFontId, "DejaVuSansMono.ttf"));
+  const Ink unknown = DrawText(Style("Unknown"), "Hamburgefonstiv", bounds_);
+  EXPECT_EQ(unknown.count, mono.count);
+  EXPECT_EQ(DifferentPixels(unknown, mono), 0);
+}
+
+TEST(TextWithoutFontsTest, NothingIsDrawnAndTheSizeIsEstimated) {
+  auto surface = MakeSurface(100, 40, 1.0f);
+  TextStyle style;
+  style.size = 10.0f;
+  surface->Draw([&](IDrawContext& context) {
+    context.DrawText(style, "Hello", {0, 0, 100, 40});
+    const IRECT size = context.MeasureText(style, "H\xC3\xA9llo");  // five characters, six bytes
+    EXPECT_FLOAT_EQ(size.W(), 25.0f);
+    EXPECT_FLOAT_EQ(size.H(), 12.0f);
+  }, nullptr);
+  EXPECT_EQ(InkOf(*surface).count, 0);
 }
 
 TEST_F(TextTest, TextSitsWhereItsAlignmentPutsIt) {

@@ -233,24 +233,24 @@ void CairoDrawContext::DrawRotatedBitmap(const IBitmap& bitmap, float cx, float 
 }
 
 bool CairoDrawContext::SelectFont(const TextStyle& style) {
-  std::shared_ptr<void> face;
-  if (resources_ != nullptr) {
-    if (const std::shared_ptr<const FontData> font = resources_->Font(style.fontId)) face = font->BackendFace(MakeCairoFace);
-  }
-  if (face) {
-    cairo_set_font_face(cairo_, static_cast<cairo_font_face_t*>(face.get()));
-  } else {
-    cairo_select_font_face(cairo_, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  }
+  if (resources_ == nullptr) return false;
+  const std::shared_ptr<const FontData> font = resources_->Font(style.fontId);
+  if (!font) return false;
+  const std::shared_ptr<void> face = font->BackendFace(MakeCairoFace);
+  if (!face) return false;
+  cairo_set_font_face(cairo_, static_cast<cairo_font_face_t*>(face.get()));
   cairo_set_font_size(cairo_, Finite(style.size) && style.size > 0.0f ? D(style.size) : 1.0);
-  return static_cast<bool>(face);
+  return true;
 }
 
 void CairoDrawContext::DrawText(const TextStyle& style, std::string_view text, const IRECT& bounds) {
   if (text.empty() || style.color.Transparent()) return;
   const std::string utf8(text);
   cairo_save(cairo_);
-  SelectFont(style);
+  if (!SelectFont(style)) {
+    cairo_restore(cairo_);
+    return;
+  }
   cairo_font_extents_t font;
   cairo_font_extents(cairo_, &font);
   cairo_text_extents_t extents;
@@ -277,7 +277,12 @@ void CairoDrawContext::DrawText(const TextStyle& style, std::string_view text, c
 IRECT CairoDrawContext::MeasureText(const TextStyle& style, std::string_view text) {
   const std::string utf8(text);
   cairo_save(cairo_);
-  SelectFont(style);
+  if (!SelectFont(style)) {
+    cairo_restore(cairo_);
+    // Without a font, an estimate: half the size a character, lines of 1.2 times the size.
+    const auto characters = std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    return {0.0f, 0.0f, 0.5f * style.size * static_cast<float>(characters), 1.2f * style.size};
+  }
   cairo_font_extents_t font;
   cairo_font_extents(cairo_, &font);
   cairo_text_extents_t extents;

@@ -12,7 +12,9 @@ class EditorResources;
 
 // IDrawContext on a Cairo context, for any Cairo surface (an image, a window). Layout units are scaled to
 // device pixels by the scale; pictures come from the shared resource cache, fonts from the editor's resources
-// (FreeType faces made from the embedded files). Drawing outside clips stays balanced: the context is restored
+// (FreeType faces made from the embedded files). Text is only ever drawn in those fonts, never in the system's,
+// so that the editor looks the same on every machine: without one (no font under the style's identifier and no
+// default font registered) nothing is drawn and MeasureText estimates. Drawing outside clips stays balanced: the context is restored
 // to how it was given when the object goes. Editor thread.
 class CairoDrawContext final : public IDrawContext {
  public:
@@ -44,7 +46,7 @@ class CairoDrawContext final : public IDrawContext {
   void Stroke(const IColor& color, float thickness);
   void RoundRectPath(const IRECT& bounds, float corner);
   void EllipsePath(const IRECT& bounds);
-  // Selects the style's font and size; false when no font of the editor's could be used (the fallback is set).
+  // Selects the style's font and size; false when the editor has no font for it.
   bool SelectFont(const TextStyle& style);
   // Draws frame `frame` of the bitmap with its top-left corner at the current origin, in layout units.
   void PaintFrame(const IBitmap& bitmap, int frame);
