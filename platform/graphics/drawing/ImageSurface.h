@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/graphics/IDrawContext.h"
 #include "platform/graphics/drawing/DrawSurface.h"
@@ -22,6 +23,8 @@ class ImageSurface : public IDrawSurface {
   virtual void Clear(const IColor& color) = 0;
   // Draws with paint in layout units at the image's scale; text takes its fonts from resources (none: no text).
   virtual void Draw(const std::function<void(IDrawContext&)>& paint, const EditorResources* resources) = 0;
+  // The size of a text as Draw would draw it, in layout units (for the editor's textMeasurer).
+  virtual IRECT MeasureText(const TextStyle& style, std::string_view text, const EditorResources* resources) = 0;
   // One device pixel, alpha not premultiplied; transparent outside the image.
   virtual IColor PixelAt(int x, int y) const = 0;
   // False when the file cannot be written.

@@ -326,6 +326,9 @@ TEST_F(TextTest, TextIsDrawnInTheRegisteredFontNeverInASystemFont) {
   surface->Draw([&](IDrawContext& context) {
     EXPECT_NEAR(context.MeasureText(Style("Mono"), "Hamburgefonstiv").W(), 15 * 0.602 * 20, 0.5);
   }, &resources_);
+  // The surface measures as its drawing context does, without drawing.
+  EXPECT_NEAR(surface->MeasureText(Style("Mono"), "Hamburgefonstiv", &resources_).W(), 15 * 0.602 * 20, 0.5);
+  EXPECT_EQ(InkOf(*surface).count, 0);
   // Fully covered pixels have the style's colour.
   EXPECT_EQ(serif.darkest, (IColor{255, 20, 40, 200}));
 

@@ -54,6 +54,17 @@ class CairoImageSurface final : public ImageSurface {
     cairo_surface_flush(surface_);
   }
 
+  IRECT MeasureText(const TextStyle& style, std::string_view text, const EditorResources* resources) override {
+    cairo_t* cairo = cairo_create(surface_);
+    IRECT size;
+    {
+      CairoDrawContext context(cairo, scale_, resources);
+      size = context.MeasureText(style, text);
+    }
+    cairo_destroy(cairo);
+    return size;
+  }
+
   IColor PixelAt(int x, int y) const override {
     if (x < 0 || y < 0 || x >= PixelWidth() || y >= PixelHeight()) return kTransparent;
     const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
