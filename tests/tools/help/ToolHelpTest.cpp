@@ -2,9 +2,13 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "ToolPaths.h"
+
+// Test names and messages show the tool's name.
+void PrintTo(const ToolPath& tool, std::ostream* out) { *out << tool.name; }
 
 namespace {
 
