@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/formats/aax/AaxInterfaces.h"
+#include "tools/hosts/RenderModule.h"
 
 namespace hosts {
 
@@ -164,19 +165,11 @@ class AaxInstance final : private aax::IAaxController, private aax::IAaxAutomati
 bool IsAaxModule(const std::string& path);
 
 // An offline render through the module's interfaces alone, in the order a host uses: register, create the
-// effect for the stem, initialise, parameters, the blocks, uninitialise, release.
-struct AaxRenderSettings {
-  double sampleRate = 48000.0;
-  int blockSize = 512;
-  double tempo = 120.0;                              // what the transport answers
-  bool bypass = false;                               // "Master Bypass"
-  std::vector<std::pair<int, double>> normalized;    // host changes by parameter index, in order
-};
-
+// effect for the stem, initialise, the bypass ("Master Bypass"), parameters, the blocks, uninitialise, release.
 // Renders planar input channels through an AAX module: 1 channel feeds the mono component, 2 the stereo one, a
-// third channel is the key input of the stereo one. outputs receives one channel per stem channel. Returns
-// false with the reason in error.
-bool RenderAax(const std::string& path, const AaxRenderSettings& settings,
+// third channel is the key input of the stereo one. outputs receives one channel per stem channel. A program is
+// refused: AAX has none. Returns false with the reason in error.
+bool RenderAax(const std::string& path, const RenderSettings& settings,
                const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
                std::string& error);
 

@@ -97,9 +97,13 @@ std::intptr_t Vst2Instance::Answer(std::int32_t opcode, std::int32_t index, std:
   }
 }
 
-bool RenderVst2(const std::string& path, const Vst2RenderSettings& settings,
+bool RenderVst2(const std::string& path, const RenderSettings& settings,
                 const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
                 std::string& error) {
+  if (settings.bypass) {
+    error = path + ": a VST2 effect has no host bypass here";
+    return false;
+  }
   const auto module = Vst2Module::Load(path, error);
   if (!module) return false;
   auto instance = Vst2Instance::Create(*module);
@@ -132,7 +136,9 @@ bool RenderVst2(const std::string& path, const Vst2RenderSettings& settings,
   instance->Dispatch(effSetBlockSize, 0, blockSize);
   instance->Dispatch(effMainsChanged, 0, 1);
   if (settings.program >= 0) instance->Dispatch(effSetProgram, 0, settings.program);
-  for (const auto& [index, value] : settings.normalized) effect.setParameter(&effect, index, value);
+  for (const auto& [index, value] : settings.normalized) {
+    effect.setParameter(&effect, index, static_cast<float>(value));
+  }
 
   const auto block = static_cast<std::size_t>(blockSize);
   std::vector<std::vector<double>> in(inCount, std::vector<double>(block)), out(outCount, std::vector<double>(block));

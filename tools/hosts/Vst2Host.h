@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/formats/vst2/Vst2Abi.h"
+#include "tools/hosts/RenderModule.h"
 
 namespace hosts {
 
@@ -77,21 +78,16 @@ class Vst2Instance {
   std::vector<HostCallRecord> calls_;
 };
 
-// An offline render through the ABI alone, in the order a host uses: open, speaker arrangement, sample rate,
-// block size, mains on, program, parameters, the blocks, mains off, close.
-struct Vst2RenderSettings {
-  double sampleRate = 48000.0;
-  int blockSize = 512;
-  double tempo = 120.0;                              // what audioMasterGetTime answers
-  int program = -1;                                  // none when negative
-  std::vector<std::pair<int, float>> normalized;     // setParameter calls, in order
-};
+// The older name of the settings, for callers not yet moved to RenderSettings.
+using Vst2RenderSettings = RenderSettings;
 
+// An offline render through the ABI alone, in the order a host uses: open, speaker arrangement, sample rate,
+// block size, mains on, program, parameters (setParameter, in single precision), the blocks, mains off, close.
 // Renders planar input channels through a module: the first inputs of the effect receive the given channels, the
 // others silence. The host asks for a speaker arrangement of the given channels in and as many out (at most the
 // effect's counts); outputs receives that many channels. 64-bit processing when the effect offers it, else
-// 32-bit. Returns false with the reason in error.
-bool RenderVst2(const std::string& path, const Vst2RenderSettings& settings,
+// 32-bit. The bypass is refused: VST2 has no host bypass here. Returns false with the reason in error.
+bool RenderVst2(const std::string& path, const RenderSettings& settings,
                 const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
                 std::string& error);
 

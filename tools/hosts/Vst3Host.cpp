@@ -349,9 +349,13 @@ std::vector<int> ChannelCounts(const std::vector<SpeakerArrangement>& arrangemen
 
 }  // namespace
 
-bool RenderVst3(const std::string& path, const Vst3RenderSettings& settings,
+bool RenderVst3(const std::string& path, const RenderSettings& settings,
                 const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
                 std::string& error) {
+  if (settings.bypass) {
+    error = path + ": a VST3 plug-in's bypass is one of its parameters, not a host bypass";
+    return false;
+  }
   const auto module = Vst3Module::Load(path, error);
   if (!module) return false;
   const int classIndex = module->FindClass(kVstAudioEffectClass);

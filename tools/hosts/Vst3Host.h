@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/formats/vst3/Vst3Abi.h"
+#include "tools/hosts/RenderModule.h"
 
 namespace hosts {
 
@@ -155,23 +156,19 @@ class Vst3Plugin {
   vst3::IConnectionPoint* controllerConnection_ = nullptr;
 };
 
+// The older name of the settings, for callers not yet moved to RenderSettings.
+using Vst3RenderSettings = RenderSettings;
+
 // An offline render through the ABI alone, in the order a host uses: buses, set-up, activation, the blocks,
 // deactivation. The listed normalised values (by parameter index in the controller's list) and the program arrive
 // as parameter changes at offset 0 of the first process call; the tempo comes with every call's context.
-struct Vst3RenderSettings {
-  double sampleRate = 48000.0;
-  int blockSize = 512;
-  double tempo = 120.0;
-  int program = -1;                                   // none when negative
-  std::vector<std::pair<int, double>> normalized;     // parameter index, normalised value
-};
-
 // Renders planar input channels through the first audio effect class of a bundle: channels 1 and 2 feed the main
 // input bus and the main output takes their count; channels 3 and 4, when given, feed the side-chain bus, which
 // stays inactive otherwise. Buses the plug-in sizes otherwise get silence where no channel is given; outputs
-// receives one channel per main output channel. 64-bit processing when the plug-in offers it, else 32-bit. A program is refused unless
-// the class has a program-change parameter. Returns false with the reason in error.
-bool RenderVst3(const std::string& path, const Vst3RenderSettings& settings,
+// receives one channel per main output channel. 64-bit processing when the plug-in offers it, else 32-bit. A
+// program is refused unless the class has a program-change parameter; the bypass is refused (the plug-in's bypass
+// parameter is set like any other). Returns false with the reason in error.
+bool RenderVst3(const std::string& path, const RenderSettings& settings,
                 const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
                 std::string& error);
 

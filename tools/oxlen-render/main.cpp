@@ -55,9 +55,7 @@
 #include <vector>
 
 #include "core/Oxlen.h"
-#include "tools/hosts/AaxHost.h"
-#include "tools/hosts/Vst2Host.h"
-#include "tools/hosts/Vst3Host.h"
+#include "tools/hosts/RenderModule.h"
 
 namespace {
 
@@ -767,45 +765,22 @@ int RenderThroughModule(const Options& options) {
     }
   }
 
-  const auto sampleRate = static_cast<double>(inputInfo.samplerate);
-  const double tempo = options.tempo.value_or(Processor::kDefaultTempo);
+  hosts::RenderSettings settings;
+  settings.sampleRate = static_cast<double>(inputInfo.samplerate);
+  settings.blockSize = options.blockSize;
+  settings.tempo = options.tempo.value_or(Processor::kDefaultTempo);
+  settings.program = options.program.value_or(-1);
+  for (const ParamSetting& setting : options.settings) settings.normalized.emplace_back(setting.index, setting.value);
   std::vector<std::vector<double>> rendered;
   std::string error;
-  bool done = false;
-  if (hosts::IsVst3Module(options.pluginPath)) {
-    hosts::Vst3RenderSettings settings;
-    settings.sampleRate = sampleRate;
-    settings.blockSize = options.blockSize;
-    settings.tempo = tempo;
-    settings.program = options.program.value_or(-1);
-    for (const ParamSetting& setting : options.settings) settings.normalized.emplace_back(setting.index, setting.value);
-    done = hosts::RenderVst3(options.pluginPath, settings, planar, rendered, error);
-  } else if (hosts::IsVst2Module(options.pluginPath)) {
-    hosts::Vst2RenderSettings settings;
-    settings.sampleRate = sampleRate;
-    settings.blockSize = options.blockSize;
-    settings.tempo = tempo;
-    settings.program = options.program.value_or(-1);
-    for (const ParamSetting& setting : options.settings) {
-      settings.normalized.emplace_back(setting.index, static_cast<float>(setting.value));
-    }
-    done = hosts::RenderVst2(options.pluginPath, settings, planar, rendered, error);
-  } else if (hosts::IsAaxModule(options.pluginPath)) {
-    if (options.program) {
-      throw BadInput(options.pluginPath + " is an AAX module: it has no programs to select");
-    }
-    hosts::AaxRenderSettings settings;
-    settings.sampleRate = sampleRate;
-    settings.blockSize = options.blockSize;
-    settings.tempo = tempo;
-    for (const ParamSetting& setting : options.settings) settings.normalized.emplace_back(setting.index, setting.value);
-    done = hosts::RenderAax(options.pluginPath, settings, planar, rendered, error);
-  } else {
-    throw BadInput(options.pluginPath +
-                   " is no plug-in module this tool loads (a VST3 bundle, a VST2 module or an AAX module of ours)");
-  }
-  if (!done) {
-    throw BadInput(error);
+  switch (hosts::RenderModule(options.pluginPath, settings, planar, rendered, error)) {
+    case hosts::RenderOutcome::Rendered:
+      break;
+    case hosts::RenderOutcome::NotAModule:
+      throw BadInput(options.pluginPath +
+                     " is no plug-in module this tool loads (a VST3 bundle, a VST2 module or an AAX module of ours)");
+    case hosts::RenderOutcome::Failed:
+      throw BadInput(error);
   }
   if (rendered.empty()) {
     throw BadInput(options.pluginPath + " has no outputs");

@@ -22,9 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/hosts/AaxHost.h"
-#include "tools/hosts/Vst2Host.h"
-#include "tools/hosts/Vst3Host.h"
+#include "tools/hosts/RenderModule.h"
 
 namespace {
 
@@ -124,31 +122,20 @@ struct RenderOptions {
 };
 
 Planar Render(const RenderOptions& options, const Planar& inputs) {
+  hosts::RenderSettings settings;
+  settings.sampleRate = options.sampleRate;
+  settings.blockSize = options.blockSize;
+  settings.normalized = options.normalized;
   Planar outputs;
   std::string error;
-  bool rendered = false;
-  if (hosts::IsVst3Module(options.module)) {
-    hosts::Vst3RenderSettings settings;
-    settings.sampleRate = options.sampleRate;
-    settings.blockSize = options.blockSize;
-    settings.normalized = options.normalized;
-    rendered = hosts::RenderVst3(options.module, settings, inputs, outputs, error);
-  } else if (hosts::IsVst2Module(options.module)) {
-    hosts::Vst2RenderSettings settings;
-    settings.sampleRate = options.sampleRate;
-    settings.blockSize = options.blockSize;
-    for (const auto& [index, value] : options.normalized) settings.normalized.emplace_back(index, static_cast<float>(value));
-    rendered = hosts::RenderVst2(options.module, settings, inputs, outputs, error);
-  } else if (hosts::IsAaxModule(options.module)) {
-    hosts::AaxRenderSettings settings;
-    settings.sampleRate = options.sampleRate;
-    settings.blockSize = options.blockSize;
-    settings.normalized = options.normalized;
-    rendered = hosts::RenderAax(options.module, settings, inputs, outputs, error);
-  } else {
-    throw BadInput(options.module + " is no VST3, VST2 or AAX module");
+  switch (hosts::RenderModule(options.module, settings, inputs, outputs, error)) {
+    case hosts::RenderOutcome::Rendered:
+      break;
+    case hosts::RenderOutcome::NotAModule:
+      throw BadInput(options.module + " is no VST3, VST2 or AAX module");
+    case hosts::RenderOutcome::Failed:
+      throw std::runtime_error(error);
   }
-  if (!rendered) throw std::runtime_error(error);
   return outputs;
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,18 +14,8 @@ constexpr int kBlock = 512;
 constexpr int kFrames = 10000;  // the last block is shorter
 
 // Main channels and a key channel, each sample a float (what an AAX host carries) held in a double.
-std::vector<std::vector<double>> TestSignal(int channels) {
-  std::vector<std::vector<double>> signal(static_cast<std::size_t>(channels), std::vector<double>(kFrames));
-  for (int n = 0; n < kFrames; ++n) {
-    const double t = n / kRate;
-    const double burst = (n / 2000) % 2 == 0 ? 0.9 : 0.1;  // loud and quiet stretches for the detector
-    for (int c = 0; c < channels; ++c) {
-      const double sample = burst * std::sin(2.0 * std::numbers::pi * (220.0 + 110.0 * c) * t + 0.3 * c);
-      signal[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)] =
-          static_cast<double>(static_cast<float>(sample));
-    }
-  }
-  return signal;
+testsupport::Planar TestSignal(int channels) {
+  return testsupport::TestSignal(channels, kFrames, testsupport::Precision::Float);
 }
 
 // The module's samples are the object's, rounded once to the host's float.
@@ -42,22 +30,8 @@ TEST(AaxEquivalenceTest, TheModuleRendersTheSameSamplesAsTheObjectItself) {
     const auto input = TestSignal(channels);
     for (const auto& normalized : settings) {
       SCOPED_TRACE(::testing::Message() << channels << " channels, setting " << &normalized - settings.data());
-      hosts::AaxRenderSettings aax;
-      aax.sampleRate = kRate;
-      aax.blockSize = kBlock;
-      aax.normalized = normalized;
-      std::vector<std::vector<double>> viaModule;
-      std::string error;
-      ASSERT_TRUE(hosts::RenderAax(OXLEN_AAX_MODULE_PATH, aax, input, viaModule, error)) << error;
-      const auto direct = testsupport::RenderDirectly(input, kRate, kBlock, normalized);
-      ASSERT_EQ(viaModule.size(), direct.size());
-      for (std::size_t c = 0; c < direct.size(); ++c) {
-        ASSERT_EQ(viaModule[c].size(), direct[c].size());
-        for (std::size_t n = 0; n < direct[c].size(); ++n) {
-          ASSERT_EQ(viaModule[c][n], static_cast<double>(static_cast<float>(direct[c][n])))
-              << "channel " << c << ", frame " << n;
-        }
-      }
+      EXPECT_TRUE(testsupport::ModuleRendersAsTheObject(OXLEN_AAX_MODULE_PATH, input, kRate, kBlock, normalized,
+                                                        testsupport::Precision::Float));
     }
   }
 }
@@ -65,7 +39,7 @@ TEST(AaxEquivalenceTest, TheModuleRendersTheSameSamplesAsTheObjectItself) {
 // A key input routed by the host reaches the engine as "SideChain L": with both detectors keyed by it alone
 // (blend 100 %), the key changes the output of the same main channels.
 TEST(AaxEquivalenceTest, TheKeyInputReachesTheEngine) {
-  hosts::AaxRenderSettings aax;
+  hosts::RenderSettings aax;
   aax.sampleRate = kRate;
   aax.normalized = {{40, 2.0 / 3.0}, {41, 2.0 / 3.0}, {42, 1.0}, {43, 1.0}, {2, 0.7}, {10, 0.7}};
   auto input = TestSignal(3);

@@ -110,7 +110,7 @@ TEST(AaxRenderTest, AnOfflineRenderWithTheHostBypassGivesTheMainInputs) {
       inputs[c][i] = static_cast<double>(static_cast<float>(std::sin(0.003 * static_cast<double>((c + 1) * i))));
     }
   }
-  AaxRenderSettings settings;
+  RenderSettings settings;
   settings.blockSize = 700;
   settings.bypass = true;
   std::vector<std::vector<double>> outputs;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,22 +14,6 @@ namespace {
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
 constexpr int kFrames = 10000;  // the last block is shorter
-
-// Main channels with loud and quiet stretches for the detector; key channels (3 and 4) louder where the main
-// channels are quiet.
-std::vector<std::vector<double>> TestSignal(int channelCount) {
-  std::vector<std::vector<double>> channels(static_cast<std::size_t>(channelCount), std::vector<double>(kFrames));
-  for (int c = 0; c < channelCount; ++c) {
-    const double hz = 220.0 * (1.0 + 0.5 * c);
-    for (int n = 0; n < kFrames; ++n) {
-      const bool loudStretch = (n / 2000) % 2 == 0;
-      const double level = c < 2 ? (loudStretch ? 0.9 : 0.1) : (loudStretch ? 0.2 : 0.95);
-      channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)] =
-          level * std::sin(2.0 * std::numbers::pi * hz * n / kRate + 0.3 * c);
-    }
-  }
-  return channels;
-}
 
 // The bundle's 64-bit road, with the values as parameter changes of its first process call, gives the samples of
 // the direct road, bit for bit.
@@ -51,25 +33,8 @@ TEST(Vst3RenderTest, TheBundleRendersTheSameSamplesAsTheObjectItself) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "case " << &c - cases);
-    const auto input = TestSignal(c.channels);
-    const auto& normalized = c.normalized;
-    hosts::Vst3RenderSettings vst3;
-    vst3.sampleRate = kRate;
-    vst3.blockSize = kBlock;
-    vst3.normalized = normalized;
-    std::vector<std::vector<double>> viaBundle;
-    std::string error;
-    ASSERT_TRUE(hosts::RenderVst3(OXLEN_VST3_BUNDLE, vst3, input, viaBundle, error)) << error;
-    const auto direct = testsupport::RenderDirectly(input, kRate, kBlock, normalized);
-    ASSERT_EQ(viaBundle.size(), direct.size());
-    const double someSamples = std::fabs(direct[0][1000]) + std::fabs(direct[0][1001]) + std::fabs(direct[0][1002]);
-    EXPECT_GT(someSamples, 1e-3) << "a comparison of silence";
-    for (std::size_t channel = 0; channel < direct.size(); ++channel) {
-      ASSERT_EQ(viaBundle[channel].size(), direct[channel].size());
-      for (std::size_t n = 0; n < direct[channel].size(); ++n) {
-        ASSERT_EQ(viaBundle[channel][n], direct[channel][n]) << "channel " << channel << ", frame " << n;
-      }
-    }
+    EXPECT_TRUE(testsupport::ModuleRendersAsTheObject(OXLEN_VST3_BUNDLE, testsupport::TestSignal(c.channels, kFrames),
+                                                      kRate, kBlock, c.normalized));
   }
 }
 
@@ -77,11 +42,11 @@ TEST(Vst3RenderTest, TheBundleRendersTheSameSamplesAsTheObjectItself) {
 // external keys, and at a side-chain blend of 100 % only to them, so the same main channels come out otherwise
 // than without a key.
 TEST(Vst3RenderTest, TheKeyOnTheSideChainBusChangesTheResult) {
-  hosts::Vst3RenderSettings settings;
+  hosts::RenderSettings settings;
   settings.sampleRate = kRate;
   settings.blockSize = kBlock;
   settings.normalized = {{2, 0.6}, {42, 1.0}, {43, 1.0}};
-  const auto keyed = TestSignal(4);
+  const auto keyed = testsupport::TestSignal(4, kFrames);
   const std::vector<std::vector<double>> unkeyed(keyed.begin(), keyed.begin() + 2);
   std::vector<std::vector<double>> withKey, withoutKey;
   std::string error;
@@ -96,7 +61,7 @@ TEST(Vst3RenderTest, TheKeyOnTheSideChainBusChangesTheResult) {
 TEST(Vst3RenderTest, ProcessingRestartsFromAResetEngine) {
   using namespace platform::vst3;
   constexpr int kBlocks = 6;
-  const auto input = TestSignal(2);
+  const auto input = testsupport::TestSignal(2, kFrames);
   auto directRun = [&](bool resetBetween) {
     std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance(platform::InstanceInfo{}));
     plugin->SetConnectedChannels(platform::Input, 2);
