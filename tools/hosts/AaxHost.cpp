@@ -405,10 +405,7 @@ bool IsAaxModule(const std::string& path) {
 bool RenderAax(const std::string& path, const RenderSettings& settings,
                const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
                std::string& error) {
-  if (settings.program >= 0) {
-    error = path + " is an AAX module: it has no programs to select";
-    return false;
-  }
+  if (!FormatCarries(ModuleFormat::Aax, path, settings, error)) return false;
   if (inputs.empty() || inputs.size() > 3) {
     error = path + ": an AAX effect takes 1 or 2 main channels and at most one key channel";
     return false;

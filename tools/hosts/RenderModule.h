@@ -25,6 +25,10 @@ enum class ModuleFormat { None, Vst3, Vst2, Aax };
 // The format of the module at path, asked in this order: a VST3 bundle or library, a VST2 module, an AAX module.
 ModuleFormat FormatOfModule(const std::string& path);
 
+// Whether the format's render carries what the settings ask beyond the parameters: programs (VST2, VST3; whether
+// the module has any is for the render to find out) and the host bypass (AAX). False with the reason in error.
+bool FormatCarries(ModuleFormat format, const std::string& path, const RenderSettings& settings, std::string& error);
+
 enum class RenderOutcome {
   Rendered,
   NotAModule,  // none of the formats loads the path

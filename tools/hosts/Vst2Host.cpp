@@ -100,10 +100,7 @@ std::intptr_t Vst2Instance::Answer(std::int32_t opcode, std::int32_t index, std:
 bool RenderVst2(const std::string& path, const RenderSettings& settings,
                 const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
                 std::string& error) {
-  if (settings.bypass) {
-    error = path + ": a VST2 effect has no host bypass here";
-    return false;
-  }
+  if (!FormatCarries(ModuleFormat::Vst2, path, settings, error)) return false;
   const auto module = Vst2Module::Load(path, error);
   if (!module) return false;
   auto instance = Vst2Instance::Create(*module);

@@ -352,10 +352,6 @@ std::vector<int> ChannelCounts(const std::vector<SpeakerArrangement>& arrangemen
 bool RenderVst3(const std::string& path, const RenderSettings& settings,
                 const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
                 std::string& error) {
-  if (settings.bypass) {
-    error = path + ": a VST3 plug-in's bypass is one of its parameters, not a host bypass";
-    return false;
-  }
   const auto module = Vst3Module::Load(path, error);
   if (!module) return false;
   const int classIndex = module->FindClass(kVstAudioEffectClass);
@@ -371,6 +367,8 @@ bool RenderVst3(const std::string& path, const RenderSettings& settings,
   IComponent& component = plugin->Component();
   IAudioProcessor& processor = plugin->Processor();
   IEditController& controller = plugin->Controller();
+
+  if (!FormatCarries(ModuleFormat::Vst3, path, settings, error)) return false;
 
   // The changes of the first call: the listed values and the program, by the controller's parameter list.
   ParameterChanges firstChanges;

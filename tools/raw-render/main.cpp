@@ -128,14 +128,9 @@ Planar Render(const RenderOptions& options, const Planar& inputs) {
   settings.normalized = options.normalized;
   Planar outputs;
   std::string error;
-  switch (hosts::RenderModule(options.module, settings, inputs, outputs, error)) {
-    case hosts::RenderOutcome::Rendered:
-      break;
-    case hosts::RenderOutcome::NotAModule:
-      throw BadInput(options.module + " is no VST3, VST2 or AAX module");
-    case hosts::RenderOutcome::Failed:
-      throw std::runtime_error(error);
-  }
+  const hosts::RenderOutcome outcome = hosts::RenderModule(options.module, settings, inputs, outputs, error);
+  if (outcome == hosts::RenderOutcome::NotAModule) throw BadInput(error);
+  if (outcome == hosts::RenderOutcome::Failed) throw std::runtime_error(error);
   return outputs;
 }
 
