@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +16,9 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+#include "tests/support/TestSignal.h"
 
-using Planar = std::vector<std::vector<double>>;
+namespace testsupport {
 
 // Writes the samples as 64-bit floats (or in the sample format given); false when the file cannot be written.
 inline bool WriteWav(const std::string& path, const Planar& signal, int sampleRate,
@@ -74,8 +75,10 @@ class RenderToolRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("oxlen-" + std::string(info->test_suite_name()) + "-" + std::to_string(::getpid()) + "-" + info->name());
+    // One folder, also for a parameterised test, whose names carry slashes.
+    std::string name = std::string(info->test_suite_name()) + "-" + std::to_string(::getpid()) + "-" + info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    folder_ = std::filesystem::temp_directory_path() / ("oxlen-" + name);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
