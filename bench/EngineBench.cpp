@@ -1,5 +1,7 @@
 // Speed of the engine's block processing: stereo, 48 kHz, 512-frame blocks, a program signal compressed by
 // about 10 dB, at each "OverSampling" setting. Reports frames per second and the multiple of real time.
+// "Engine" is the engine of this tree; "EngineBefore" is the frozen copy in bench/frozen/ of the engine before
+// its two channels ran side by side, measured in the same run so that the ratio of the two is meaningful.
 
 #include <benchmark/benchmark.h>
 
@@ -11,11 +13,11 @@
 #include <vector>
 
 #include "core/EngineSettingsMap.h"
+#include "bench/frozen/Engine.h"
 #include "engine/Engine.h"
 
 namespace {
 
-using oxlen::engine::Engine;
 using oxlen::engine::kInputChannelCount;
 using oxlen::engine::kOutputChannelCount;
 using oxlen::ParamValues;
@@ -58,6 +60,7 @@ ParamValues ProgramParams(int oversampling, double variAndMuDiff) {
   return v;
 }
 
+template <typename Engine>
 void ProcessAudioBlock(benchmark::State& state) {
   const int setting = static_cast<int>(state.range(0));
   const oxlen::engine::EngineSettings settings =
@@ -101,10 +104,11 @@ void ProcessAudioBlock(benchmark::State& state) {
 }
 
 // Each setting with the vari-gain stage off ("Vari Gain" and "μ-Diff" 0) and at work (both 50).
-BENCHMARK(ProcessAudioBlock)
-    ->ArgNames({"OverSampling", "VariMuDiff"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 50}})
-    ->Unit(benchmark::kMicrosecond);
+void Settings(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"OverSampling", "VariMuDiff"})->ArgsProduct({{0, 1, 2, 3, 4}, {0, 50}})->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(ProcessAudioBlock<oxlen::frozen::Engine>)->Name("EngineBefore")->Apply(Settings);
+BENCHMARK(ProcessAudioBlock<oxlen::engine::Engine>)->Name("Engine")->Apply(Settings);
 
 }  // namespace
 

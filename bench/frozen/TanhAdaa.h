@@ -1,0 +1,148 @@
+#pragma once
+
+// The anti-aliased hyperbolic tangent of the stereo vari-gain stage: second-order antiderivative
+// anti-aliasing over tanh, with the real dilogarithm that its second antiderivative needs.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace oxlen::frozen {
+
+inline constexpr double kPiSquaredOverSix = 1.6449340668482264;
+inline constexpr double kPiSquaredOverTwelve = 0.8224670334241132;
+inline constexpr double kPiSquaredOverThree = 3.289868133696453;
+
+// Li2(y) / y on y in [0, 1/2] as P(z) / Q(z) with z = y - 1/4; coefficients from the constant term up.
+inline constexpr std::array<double, 8> kDilogNumerator = {
+    1.0706105563309305,  -4.53535627302014,   7.481965759628641,    -6.051612431513241,
+    2.4733515209909815,  -0.4693756514375463, 0.03160891044068722, -0.0002463061261464504,
+};
+inline constexpr std::array<double, 8> kDilogDenominator = {
+    1.0,                -4.535568212185605,  8.179002977324743, -7.463419085376747,
+    3.624539250392529,  -0.8993678474004118, 0.098554565816757, -0.0032116618742475188,
+};
+
+// Horner's scheme from the highest power down.
+inline double EvaluatePolynomial(const std::array<double, 8>& coefficients, double z) {
+  double value = coefficients.back();
+#pragma GCC unroll 8
+  for (int power = static_cast<int>(coefficients.size()) - 2; power >= 0; --power) {
+    value = value * z + coefficients[static_cast<std::size_t>(power)];
+  }
+  return value;
+}
+
+// The real dilogarithm Li2(x) for every real x (the real part above 1). Each range is reduced to y in [0, 1/2]
+// by the reflection, Landen or inversion identity, then r + s * y * P(z) / Q(z).
+inline double Dilogarithm(double x) {
+  double y = 0.0;
+  double r = 0.0;
+  double s = 1.0;
+  if (x < -1.0) {
+    const double l = std::log(1.0 - x);
+    y = 1.0 / (1.0 - x);
+    r = (0.5 * l - std::log(-x)) * l - kPiSquaredOverSix;
+  } else if (x == -1.0) {
+    return -kPiSquaredOverTwelve;
+  } else if (x < 0.0) {
+    const double l = std::log1p(-x);
+    y = x / (x - 1.0);
+    r = -0.5 * l * l;
+    s = -1.0;
+  } else if (x == 0.0) {
+    return 0.0;
+  } else if (x < 0.5) {
+    y = x;
+  } else if (x < 1.0) {
+    y = 1.0 - x;
+    r = kPiSquaredOverSix - std::log(1.0 - x) * std::log(x);
+    s = -1.0;
+  } else if (x == 1.0) {
+    return kPiSquaredOverSix;
+  } else if (x < 2.0) {
+    const double l = std::log(x);
+    y = 1.0 - 1.0 / x;
+    r = kPiSquaredOverSix - l * (std::log(y) + 0.5 * l);
+  } else {
+    const double l = std::log(x);
+    y = 1.0 / x;
+    r = kPiSquaredOverThree - 0.5 * l * l;
+    s = -1.0;
+  }
+  const double z = y - 0.25;
+  return (EvaluatePolynomial(kDilogNumerator, z) * (s * y)) / EvaluatePolynomial(kDilogDenominator, z) + r;
+}
+
+// ln(cosh(u)). Where cosh overflows (|u| above about 710) ln(cosh(u)) is |u| - ln 2 to the last bit, so that
+// value stands in and a huge argument gives a finite level instead of infinity.
+inline double LogCosh(double u) {
+  const double value = std::log(std::cosh(u));
+  return std::isfinite(value) ? value : std::abs(u) - std::numbers::ln2;
+}
+
+// The second antiderivative of tanh that is 0 at 0: its derivative is ln(cosh(x)). The function is odd; where
+// exp(-2x) overflows (x below about -354) the value comes from the positive side, where the formula holds.
+inline double TanhAntiderivative2(double x) {
+  const double e = std::exp(-2.0 * x);
+  if (std::isinf(e)) {
+    return -TanhAntiderivative2(-x);
+  }
+  const double a = std::log(e + 1.0);
+  const double c = LogCosh(x);
+  const double piSquared = std::pow(std::numbers::pi, 2.0);
+  return piSquared / 24.0 + ((Dilogarithm(-e) - (a + a + x - (c + c)) * x) * 0.5);
+}
+
+// Inputs closer than this count as equal: the divided differences fall back to their limits.
+inline constexpr double kAdaaTolerance = 1e-5;
+
+// Inputs are limited to this magnitude, far beyond where tanh is flat and the antiderivative formula would
+// overflow, so that the integrals and divided differences stay finite for any finite input; the state is never
+// reset, so it must never hold infinity or NaN.
+inline constexpr double kAdaaInputLimit = 1e6;
+
+// One anti-aliased tanh instance.
+struct TanhAdaaState {
+  double previousInput = 0.0;     // x[n-1]
+  double olderInput = 0.0;        // x[n-2]
+  double currentIntegral = 0.0;   // TanhAntiderivative2 of the input of the step in progress
+  double previousIntegral = 0.0;  // TanhAntiderivative2(x[n-1])
+  double previousSlope = 0.0;     // the previous first divided difference
+};
+
+// One output sample of tanh anti-aliased by the second-order antiderivative method. For a slowly changing
+// input it follows tanh of the input one sample late.
+inline double TanhAdaa2(TanhAdaaState& state, double input) {
+  const double x = std::clamp(input, -kAdaaInputLimit, kAdaaInputLimit);
+  const double x1 = state.previousInput;
+  const double x2 = state.olderInput;
+  const bool near1 = kAdaaTolerance > std::abs(x - x1);
+  const bool near2 = kAdaaTolerance > std::abs(x - x2);
+
+  state.currentIntegral = TanhAntiderivative2(x);
+  const double slope =
+      near1 ? LogCosh((x + x1) * 0.5) : (state.currentIntegral - state.previousIntegral) / (x - x1);
+
+  double y = 0.0;
+  if (near2) {
+    const double m = (x + x2) * 0.5;
+    const double delta = m - x1;
+    if (kAdaaTolerance > std::abs(delta)) {
+      y = std::clamp((x1 + m) * 0.5, -1.0, 1.0);
+    } else {
+      y = (LogCosh(m) + (state.previousIntegral - TanhAntiderivative2(m)) / delta) * (2.0 / delta);
+    }
+  } else {
+    y = (2.0 / (x - x2)) * (slope - state.previousSlope);
+  }
+
+  state.previousSlope = slope;
+  state.olderInput = x1;
+  state.previousInput = x;
+  state.previousIntegral = state.currentIntegral;
+  return y;
+}
+
+}  // namespace oxlen::frozen
