@@ -42,6 +42,7 @@ IGraphics* IPlugAPIBase::OpenEditor() {
   if (!editorFactory) return nullptr;
   openEditor_ = editorFactory();
   if (!openEditor_) return nullptr;
+  openEditor_->SetOwningPlugin(this);
   if (editorWasClosed_) {
     openEditor_->ResizeEditor(rememberedSize_.width, rememberedSize_.height, rememberedSize_.drawScale);
   }
@@ -54,6 +55,7 @@ void IPlugAPIBase::CloseEditor() {
   if (!openEditor_) return;
   rememberedSize_ = {openEditor_->Width(), openEditor_->Height(), openEditor_->DrawScale()};
   editorWasClosed_ = true;
+  openEditor_->ReleaseEditorMouseCapture();  // a gesture still under way ends before its editor goes
   openEditor_.reset();
 }
 
@@ -83,7 +85,7 @@ void IPlugAPIBase::SendParamValueToControls(int paramIdx, double value, bool nor
 
 void IPlugAPIBase::SendMessageToControl(int tag, int messageKind, int dataSize, const void* data) {
   if (!openEditor_ || !OnEditorThread()) return;
-  if (IControl* control = openEditor_->ControlWithTag(tag)) control->OnControlMessage(messageKind, dataSize, data);
+  openEditor_->SendMessageToControl(tag, messageKind, dataSize, data);
 }
 
 void IPlugAPIBase::SetParameterValueFromUI(int paramIdx, double value) {
@@ -97,6 +99,28 @@ void IPlugAPIBase::SetParameterValueFromUI(int paramIdx, double value) {
     informHostOfParamEdit(ParamEditStep::End, paramIdx, normalized);
   }
   OnParamChange(paramIdx, ParamChangeSource::UI, 0);
+}
+
+void IPlugAPIBase::BeginInformHostOfParamChangeFromUI(int paramIdx) {
+  const IParam* param = ParamAt(paramIdx);
+  if (param != nullptr && informHostOfParamEdit) {
+    informHostOfParamEdit(ParamEditStep::Begin, paramIdx, param->NormalizedValue());
+  }
+}
+
+void IPlugAPIBase::SendParameterValueFromUI(int paramIdx, double value) {
+  IParam* param = ParamAt(paramIdx);
+  if (param == nullptr) return;
+  param->StoreValue(value);
+  if (informHostOfParamEdit) informHostOfParamEdit(ParamEditStep::Set, paramIdx, param->NormalizedValue());
+  OnParamChange(paramIdx, ParamChangeSource::UI, 0);
+}
+
+void IPlugAPIBase::EndInformHostOfParamChangeFromUI(int paramIdx) {
+  const IParam* param = ParamAt(paramIdx);
+  if (param != nullptr && informHostOfParamEdit) {
+    informHostOfParamEdit(ParamEditStep::End, paramIdx, param->NormalizedValue());
+  }
 }
 
 }  // namespace platform

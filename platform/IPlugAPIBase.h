@@ -79,6 +79,12 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
   // clamped and stored; the host is told (begin, set, end) through informHostOfParamEdit; then OnParamChange
   // with source UI.
   void SetParameterValueFromUI(int paramIdx, double value);
+  // Editor thread, the same edit spread over a gesture (a mouse press in the editor): the host hears one begin,
+  // then a set for each value stored (each followed by OnParamChange with source UI), then one end. The editor
+  // pairs the begin and the end.
+  void BeginInformHostOfParamChangeFromUI(int paramIdx);
+  void SendParameterValueFromUI(int paramIdx, double value);
+  void EndInformHostOfParamChangeFromUI(int paramIdx);
 
   // Format glue (formats whose host changes arrive off the editor thread and do not update the editor
   // themselves): every host change is also pushed into the ParamChangeQueue, which the next tick shows on the

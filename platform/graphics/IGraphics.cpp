@@ -1,21 +1,105 @@
 #include "platform/graphics/IGraphics.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/IPlugAPIBase.h"
+#include "platform/graphics/controls/IContainerBase.h"
 
 namespace platform {
 
-IControl* IGraphics::AddEditorControl(std::unique_ptr<IControl> control, int tag, const char* group) {
-  if (!control || (tag != kNoTag && ControlWithTag(tag) != nullptr)) return nullptr;
-  control->tag_ = tag;
-  control->group_ = group != nullptr ? group : "";
-  controls_.push_back(std::move(control));
-  return controls_.back().get();
+namespace {
+
+// Frame times are sums of 1/60 s steps; an animation counts as over when it is this close to its end.
+constexpr double kAnimationEndTolerance = 1e-9;
+
+bool Covers(const IRECT& outer, const IRECT& inner) {
+  return inner.Empty() || (outer.L <= inner.L && outer.T <= inner.T && outer.R >= inner.R && outer.B >= inner.B);
 }
 
-void IGraphics::RemoveTaggedControl(int tag) {
-  if (tag == kNoTag) return;
-  const auto it = std::find_if(controls_.begin(), controls_.end(), [tag](const auto& c) { return c->Tag() == tag; });
-  if (it != controls_.end()) controls_.erase(it);
+}  // namespace
+
+// Every entry point that calls into controls holds one: controls removed meanwhile are destroyed when the
+// outermost one ends, so a control that removes itself is never destroyed under its own feet.
+class IGraphics::DispatchScope {
+ public:
+  explicit DispatchScope(IGraphics& editor) : editor_(editor) { ++editor_.dispatchDepth_; }
+  ~DispatchScope() {
+    if (--editor_.dispatchDepth_ == 0) editor_.DestroyRemovedControls();
+  }
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
+
+ private:
+  IGraphics& editor_;
+};
+
+IGraphics::IGraphics(int width, int height, float drawScale)
+    : width_(width), height_(height), drawScale_(drawScale) {}
+
+IGraphics::~IGraphics() = default;
+
+// --- Controls ---
+
+IControl* IGraphics::AddEditorControl(std::unique_ptr<IControl> control, int tag, const char* group) {
+  if (!control || (tag != kNoTag && ControlWithTag(tag) != nullptr)) return nullptr;
+  DispatchScope scope(*this);
+  control->tag_ = tag;
+  control->group_ = group != nullptr ? group : "";
+  control->ui_ = this;
+  IControl* added = control.get();
+  controls_.push_back(std::move(control));
+  added->OnAttachedToEditor();
+  return added->removed_ ? nullptr : added;
+}
+
+IControl* IGraphics::AttachChild(IContainerBase& container, std::unique_ptr<IControl> control, int tag,
+                                 const char* group) {
+  if (!control || container.GetUI() != this || container.removed_) return nullptr;
+  control->parent_ = &container;
+  IControl* added = AddEditorControl(std::move(control), tag, group);
+  if (added != nullptr) container.children_.push_back(added);
+  return added;
+}
+
+void IGraphics::RemoveTaggedControl(int tag) { RemoveControl(ControlWithTag(tag)); }
+
+void IGraphics::RemoveControl(IControl* control) {
+  if (control == nullptr || control->ui_ != this || control->removed_) return;
+  const bool listed = std::any_of(controls_.begin(), controls_.end(), [control](const auto& c) { return c.get() == control; });
+  if (!listed) return;
+  DispatchScope scope(*this);
+  DetachControl(control);
+}
+
+void IGraphics::DetachControl(IControl* control) {
+  if (auto* container = dynamic_cast<IContainerBase*>(control)) {
+    const std::vector<IControl*> children = container->children_;
+    for (IControl* child : children) {
+      if (!child->removed_) DetachControl(child);
+    }
+  }
+  if (IContainerBase* parent = control->parent_) std::erase(parent->children_, control);
+  control->removed_ = true;
+  control->mouseIsOver_ = false;
+  if (capture_ == control) {
+    capture_ = nullptr;
+    EndOpenEdits();
+  }
+  if (mouseOver_ == control) mouseOver_ = nullptr;
+  MarkAreaDirty(control->Bounds());
+  const auto it = std::find_if(controls_.begin(), controls_.end(), [control](const auto& c) { return c.get() == control; });
+  if (it != controls_.end()) {
+    graveyard_.push_back(std::move(*it));
+    controls_.erase(it);
+  }
+}
+
+void IGraphics::DestroyRemovedControls() {
+  while (!graveyard_.empty()) {
+    std::vector<std::unique_ptr<IControl>> doomed;
+    doomed.swap(graveyard_);
+  }
 }
 
 IControl* IGraphics::ControlWithTag(int tag) const {
@@ -26,36 +110,244 @@ IControl* IGraphics::ControlWithTag(int tag) const {
   return nullptr;
 }
 
-void IGraphics::ShowParamValue(int paramIdx, double normalized) {
-  for (const auto& control : controls_) {
-    if (control->ParamIdx() == paramIdx) control->SetValueFromDelegate(normalized);
+std::vector<IControl*> IGraphics::Snapshot() const {
+  std::vector<IControl*> list;
+  list.reserve(controls_.size());
+  for (const auto& control : controls_) list.push_back(control.get());
+  return list;
+}
+
+void IGraphics::ForControlInGroup(std::string_view group, const std::function<void(IControl&)>& func) {
+  DispatchScope scope(*this);
+  for (IControl* control : Snapshot()) {
+    if (!control->removed_ && control->Group() == group) func(*control);
   }
 }
 
-// Input and drawing: entry points to be filled in with the controls' behaviour.
-void IGraphics::OnMouseDown(float, float, const IMouseMod&) {}
-void IGraphics::OnMouseUp(float, float, const IMouseMod&) {}
-void IGraphics::OnMouseDrag(float, float, float, float, const IMouseMod&) {}
-void IGraphics::OnMouseOver(float, float, const IMouseMod&) {}
-void IGraphics::OnMouseDblClick(float, float, const IMouseMod&) {}
-void IGraphics::OnMouseWheel(float, float, const IMouseMod&, float) {}
-bool IGraphics::OnKeyDown(float, float, const IKeyPress&) { return false; }
-bool IGraphics::OnFrame(double) { return !DirtyArea().Empty(); }
+void IGraphics::ShowParamValue(int paramIdx, double normalized) {
+  DispatchScope scope(*this);
+  for (IControl* control : Snapshot()) {
+    if (!control->removed_ && control->ParamIdx() == paramIdx) control->SetValueFromDelegate(normalized);
+  }
+}
+
+void IGraphics::SendMessageToControl(int tag, int messageKind, int dataSize, const void* data) {
+  DispatchScope scope(*this);
+  if (IControl* control = ControlWithTag(tag)) control->OnControlMessage(messageKind, dataSize, data);
+}
+
+// --- Editing parameters ---
+
+void IGraphics::EditParamFromControl(IControl& control, double normalized) {
+  if (std::isnan(normalized)) return;
+  normalized = std::clamp(normalized, 0.0, 1.0);
+  const int paramIdx = control.ParamIdx();
+  if (paramIdx < 0) {
+    control.SetValue(normalized);
+    return;
+  }
+  DispatchScope scope(*this);
+  IParam* param = owningPlugin_ != nullptr ? owningPlugin_->ParamAt(paramIdx) : nullptr;
+  if (param == nullptr) {
+    ShowParamValue(paramIdx, normalized);
+    return;
+  }
+  const double value = param->FromNormalized(normalized);
+  if (param->ClampToParamRange(value) != param->Value()) {
+    if (&control == capture_) {
+      if (std::find(openEdits_.begin(), openEdits_.end(), paramIdx) == openEdits_.end()) {
+        openEdits_.push_back(paramIdx);
+        owningPlugin_->BeginInformHostOfParamChangeFromUI(paramIdx);
+      }
+      owningPlugin_->SendParameterValueFromUI(paramIdx, value);
+    } else {
+      owningPlugin_->SetParameterValueFromUI(paramIdx, value);
+    }
+  }
+  ShowParamValue(paramIdx, param->NormalizedValue());
+}
+
+void IGraphics::BeginParamEditFromControl(IControl& control) {
+  const int paramIdx = control.ParamIdx();
+  if (&control != capture_ || owningPlugin_ == nullptr || owningPlugin_->ParamAt(paramIdx) == nullptr) return;
+  if (std::find(openEdits_.begin(), openEdits_.end(), paramIdx) != openEdits_.end()) return;
+  openEdits_.push_back(paramIdx);
+  owningPlugin_->BeginInformHostOfParamChangeFromUI(paramIdx);
+}
+
+void IGraphics::EndOpenEdits() {
+  std::vector<int> ending;
+  ending.swap(openEdits_);
+  if (owningPlugin_ == nullptr) return;
+  for (int paramIdx : ending) owningPlugin_->EndInformHostOfParamChangeFromUI(paramIdx);
+}
+
+// --- Input ---
+
+IControl* IGraphics::ControlUnderPointer(float x, float y) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    IControl* control = it->get();
+    if (control->IsHidden() || control->IsDisabled() || control->IgnoresMouse()) continue;
+    if (control->IsHit(x, y)) return control;
+  }
+  return nullptr;
+}
+
+void IGraphics::ReleaseEditorMouseCapture() {
+  capture_ = nullptr;
+  EndOpenEdits();
+}
+
+void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
+  DispatchScope scope(*this);
+  lastMouseDownX_ = x;
+  lastMouseDownY_ = y;
+  ReleaseEditorMouseCapture();  // a press whose mouse-up never came
+  IControl* control = ControlUnderPointer(x, y);
+  if (control == nullptr) return;
+  capture_ = control;
+  control->OnPointerDown(x, y, mod);
+}
+
+void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
+  DispatchScope scope(*this);
+  lastMouseDownX_ = x;
+  lastMouseDownY_ = y;
+  ReleaseEditorMouseCapture();
+  IControl* control = ControlUnderPointer(x, y);
+  if (control == nullptr) return;
+  capture_ = control;
+  if (control->DblAsSingleClick()) {
+    control->OnPointerDown(x, y, mod);
+  } else {
+    control->OnPointerDblClick(x, y, mod);
+  }
+}
+
+void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
+  DispatchScope scope(*this);
+  if (IControl* control = capture_) control->OnPointerUp(x, y, mod);
+  ReleaseEditorMouseCapture();
+  UpdateMouseOver(x, y, mod);
+}
+
+void IGraphics::OnMouseDrag(float x, float y, float dx, float dy, const IMouseMod& mod) {
+  DispatchScope scope(*this);
+  if (IControl* control = capture_) control->OnPointerDrag(x, y, dx, dy, mod);
+}
+
+void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod) {
+  DispatchScope scope(*this);
+  UpdateMouseOver(x, y, mod);
+}
+
+void IGraphics::OnMouseOut() {
+  DispatchScope scope(*this);
+  if (IControl* previous = mouseOver_) {
+    mouseOver_ = nullptr;
+    previous->mouseIsOver_ = false;
+    previous->SetDirty(true);
+    previous->OnPointerOut();
+  }
+}
+
+void IGraphics::UpdateMouseOver(float x, float y, const IMouseMod& mod) {
+  IControl* over = ControlUnderPointer(x, y);
+  if (over != mouseOver_) {
+    if (IControl* previous = mouseOver_) {
+      mouseOver_ = nullptr;
+      previous->mouseIsOver_ = false;
+      previous->SetDirty(true);
+      previous->OnPointerOut();
+    }
+    if (over == nullptr || over->removed_) return;
+    mouseOver_ = over;
+    over->mouseIsOver_ = true;
+    over->SetDirty(true);
+  }
+  if (over != nullptr) over->OnPointerOver(x, y, mod);
+}
+
+void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float delta) {
+  DispatchScope scope(*this);
+  if (IControl* control = ControlUnderPointer(x, y)) control->OnPointerWheel(x, y, mod, delta);
+}
+
+bool IGraphics::OnKeyDown(float x, float y, const IKeyPress& key) {
+  DispatchScope scope(*this);
+  if (IControl* control = ControlUnderPointer(x, y)) {
+    if (control->OnKeyPressed(x, y, key)) return true;
+  }
+  return keyHandler ? keyHandler(x, y, key) : false;
+}
+
+// --- Frames and drawing ---
+
+bool IGraphics::OnFrame(double seconds) {
+  DispatchScope scope(*this);
+  if (std::isfinite(seconds) && seconds > 0.0) time_ += seconds;
+  for (IControl* control : Snapshot()) {
+    if (control->removed_ || !control->animation_) continue;
+    const double elapsed = time_ - control->animationStart_;
+    const bool over = elapsed + kAnimationEndTolerance >= control->animationDuration_;
+    control->animationProgress_ = over ? 1.0 : std::clamp(elapsed / control->animationDuration_, 0.0, 1.0);
+    const unsigned serial = control->animationSerial_;
+    const IAnimationFunction step = control->animation_;
+    step(control);
+    if (over && !control->removed_ && control->animationSerial_ == serial) control->OnAnimationEnd();
+  }
+  return !DirtyArea().Empty();
+}
 
 void IGraphics::Draw(IDrawContext& context, const IRECT& area) {
-  for (const auto& control : controls_) {
+  DispatchScope scope(*this);
+  context.PushClip(area);
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    IControl* control = controls_[i].get();
     if (!control->Bounds().Intersects(area)) continue;
-    control->DrawControl(context);
-    control->SetDirty(false);
+    control->SetDirty(false);  // first: a control may ask to be drawn again while it draws
+    if (!control->IsHidden()) control->DrawControl(context);
   }
+  context.PopClip();
+  if (Covers(area, pendingDirty_)) pendingDirty_ = {};
 }
 
 IRECT IGraphics::DirtyArea() const {
-  IRECT area;
+  IRECT area = pendingDirty_;
   for (const auto& control : controls_) {
-    if (control->IsDirty()) area = area.Union(control->Bounds());
+    if (control->IsDirty() && !control->IsHidden()) area = area.Union(control->Bounds());
   }
   return area;
+}
+
+void IGraphics::SetAllControlsDirty() { MarkAreaDirty({0.0f, 0.0f, static_cast<float>(width_), static_cast<float>(height_)}); }
+
+void IGraphics::MarkAreaDirty(const IRECT& area) { pendingDirty_ = pendingDirty_.Union(area); }
+
+IRECT IGraphics::MeasureText(const TextStyle& style, std::string_view text) const {
+  if (textMeasurer) return textMeasurer(style, text);
+  // Without the backend's metrics: half the size per character (bytes that continue a UTF-8 sequence do not
+  // count), one size high.
+  const auto characters = std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  });
+  return {0.0f, 0.0f, 0.5f * style.size * static_cast<float>(characters), style.size};
+}
+
+// --- Size ---
+
+void IGraphics::ResizeEditorAndHostWindow(int width, int height, float drawScale) {
+  ResizeEditor(width, height, drawScale);
+  if (hostWindowResize) {
+    hostWindowResize(static_cast<int>(std::lround(static_cast<double>(width) * static_cast<double>(drawScale))),
+                     static_cast<int>(std::lround(static_cast<double>(height) * static_cast<double>(drawScale))));
+  }
+}
+
+void IGraphics::SetScaleLimits(float minScale, float maxScale) {
+  if (!(minScale > 0.0f) || !(maxScale >= minScale)) return;
+  minScale_ = minScale;
+  maxScale_ = maxScale;
 }
 
 }  // namespace platform

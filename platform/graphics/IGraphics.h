@@ -1,76 +1,122 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/GraphicsTypes.h"
 #include "platform/graphics/IControl.h"
 #include "platform/graphics/IDrawContext.h"
+#include "platform/graphics/InputTypes.h"
 
 namespace platform {
 
-// Modifier keys and buttons of a pointer event.
-struct IMouseMod {
-  bool left = true;
-  bool right = false;
-  bool shift = false;
-  bool ctrl = false;
-  bool alt = false;
-};
-
-// A key as a window delivers it: a virtual key code (kVK_* below, or the character for printable keys) and the
-// UTF-8 text it types, if any.
-struct IKeyPress {
-  int vk = 0;
-  std::string utf8;
-  bool shift = false;
-  bool ctrl = false;
-  bool alt = false;
-};
-
-inline constexpr int kVK_BACK = 0x08, kVK_TAB = 0x09, kVK_RETURN = 0x0D, kVK_ESCAPE = 0x1B, kVK_END = 0x23,
-                     kVK_HOME = 0x24, kVK_LEFT = 0x25, kVK_UP = 0x26, kVK_RIGHT = 0x27, kVK_DOWN = 0x28,
-                     kVK_DELETE = 0x2E;
 
 // The editor: a window of controls, addressed by tag and bound to parameters, drawn at a scale of its design
-// size. This part is drawing-neutral; the drawing back-ends derive from it. Editor thread only.
+// size. This part is drawing-neutral; whoever owns the window feeds it input and frame steps and draws it
+// through an IDrawContext. Editor thread only.
+//
+// Controls are kept in stacking order: a control attached later is drawn over earlier ones and is the first to
+// receive the mouse where they overlap. A control removed while the editor is calling into it (from its own
+// key handling, action, animation end) is taken out of the editor at once and destroyed when
+// the editor's call returns.
 class IGraphics {
  public:
-  IGraphics(int width, int height, float drawScale = 1.0f) : width_(width), height_(height), drawScale_(drawScale) {}
-  virtual ~IGraphics() = default;
+  IGraphics(int width, int height, float drawScale = 1.0f);
+  virtual ~IGraphics();
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
 
-  // Attaches a control, with a tag or kNoTag, to a group ("" for none). When the tag is already in use the
-  // control is not attached (and is destroyed) and the result is null.
+  // The plug-in whose editor this is; set by the plug-in when it opens the editor, null for a free editor.
+  void SetOwningPlugin(IPlugAPIBase* plugin) { owningPlugin_ = plugin; }
+  IPlugAPIBase* OwningPlugin() const { return owningPlugin_; }
+
+  // --- Controls ---
+
+  // Attaches a control, with a tag or kNoTag, to a group ("" for none), then calls its OnAttachedToEditor. When
+  // the tag is already in use the control is not attached (and is destroyed) and the result is null.
   IControl* AddEditorControl(std::unique_ptr<IControl> control, int tag = kNoTag, const char* group = "");
-  // Removes and destroys the control with the tag; nothing when there is none.
+  // AddEditorControl of the control as a child of the container (which must be attached): the container becomes
+  // its parent and lists it among its children.
+  IControl* AttachChild(IContainerBase& container, std::unique_ptr<IControl> control, int tag = kNoTag,
+                        const char* group = "");
+
+  // Removes and destroys the control with the tag; nothing when there is none. A control may remove itself
+  // this way from its own key handling or action; it is not touched afterwards.
   void RemoveTaggedControl(int tag);
+  // Removes and destroys a control of this editor, with its children when it is a container.
+  void RemoveControl(IControl* control);
   IControl* ControlWithTag(int tag) const;
   int NControls() const { return static_cast<int>(controls_.size()); }
   IControl* ControlAt(int i) const { return controls_[static_cast<std::size_t>(i)].get(); }
+  // Calls func for every control of the group, in stacking order.
+  void ForControlInGroup(std::string_view group, const std::function<void(IControl&)>& func);
 
   // Shows a normalised value on every control bound to the parameter.
   void ShowParamValue(int paramIdx, double normalized);
+  // Hands the data to OnControlMessage of the control with the tag; nothing when there is none.
+  void SendMessageToControl(int tag, int messageKind, int dataSize, const void* data);
 
-  // Input as a window delivers it, in layout units of the design size (the window divides device pixels by the
-  // draw scale). Editor thread.
+  // --- Editing parameters (called by IControl) ---
+
+  // The user changed the control's parameter to normalized. While the control holds the mouse capture the
+  // change belongs to the press's gesture (begun at the first change, ended at mouse-up); otherwise it is told
+  // to the host as one whole edit. Changes that leave the stored value as it is are not sent.
+  void EditParamFromControl(IControl& control, double normalized);
+  // Begins the gesture of the control's parameter now (the control must hold the mouse capture).
+  void BeginParamEditFromControl(IControl& control);
+
+  // --- Input, as a window delivers it ---
+
+  // In layout units of the design size (the window divides device pixels by the draw scale). Editor thread.
   void OnMouseDown(float x, float y, const IMouseMod& mod);
   void OnMouseUp(float x, float y, const IMouseMod& mod);
   void OnMouseDrag(float x, float y, float dx, float dy, const IMouseMod& mod);
   void OnMouseOver(float x, float y, const IMouseMod& mod);
+  // The pointer left the window.
+  void OnMouseOut();
   void OnMouseDblClick(float x, float y, const IMouseMod& mod);
+  // delta: wheel notches, positive away from the user.
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float delta);
   // True when the editor or one of its controls used the key; otherwise the window hands it back to the host.
   bool OnKeyDown(float x, float y, const IKeyPress& key);
 
+  // The control the mouse reaches at the point: from the last attached backwards, passing over hidden and
+  // disabled controls and those that ignore the mouse.
+  IControl* ControlUnderPointer(float x, float y) const;
+  // The control that took the current mouse press and receives its drags and mouse-up; null when none.
+  IControl* MouseCapture() const { return capture_; }
+  // Ends any mouse capture (and the gestures it began): the rest of the press reaches nobody.
+  void ReleaseEditorMouseCapture();
+  float LastMouseDownX() const { return lastMouseDownX_; }
+  float LastMouseDownY() const { return lastMouseDownY_; }
+  // The editor's own key handling, for keys no control used; true when it used the key.
+  std::function<bool(float x, float y, const IKeyPress& key)> keyHandler;
+
+  // --- Frames and drawing ---
+
   // One frame step (60 a second, from whoever owns the window or a test): animations advance by the given
   // frame time. True when something needs drawing.
   bool OnFrame(double seconds);
-  // Draws every visible control that intersects area, in stacking order, and clears their dirty marks.
+  // The editor's clock: the sum of the frame times so far.
+  double Time() const { return time_; }
+  // Draws every visible control that intersects area, in stacking order, clearing their dirty marks first (a
+  // control may mark itself again while it draws).
   void Draw(IDrawContext& context, const IRECT& area);
   // The union of the bounds of the controls marked for redraw (empty when none).
   IRECT DirtyArea() const;
+  void SetAllControlsDirty();
+  // Marks an area for redraw (whatever lies there is drawn again).
+  void MarkAreaDirty(const IRECT& area);
+
+  // The size of a text in layout units, through textMeasurer when the drawing backend has installed one, else
+  // estimated from the text's size.
+  IRECT MeasureText(const TextStyle& style, std::string_view text) const;
+  std::function<IRECT(const TextStyle& style, std::string_view text)> textMeasurer;
+
+  // --- Size ---
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -81,13 +127,42 @@ class IGraphics {
     width_ = width;
     height_ = height;
     drawScale_ = drawScale;
+    SetAllControlsDirty();
   }
+  // ResizeEditor, then asks the host, through hostWindowResize, for a window of the new size in pixels.
+  void ResizeEditorAndHostWindow(int width, int height, float drawScale);
+  // The draw scales the editor keeps to when the user rescales it (0.5 to 4 unless set).
+  void SetScaleLimits(float minScale, float maxScale);
+  float MinScale() const { return minScale_; }
+  float MaxScale() const { return maxScale_; }
+  // Installed by the window glue: resize the host's window to this many device pixels.
+  std::function<void(int pixelWidth, int pixelHeight)> hostWindowResize;
 
  private:
+  class DispatchScope;
+
+  void EndOpenEdits();
+  void DetachControl(IControl* control);
+  void DestroyRemovedControls();
+  std::vector<IControl*> Snapshot() const;
+  void UpdateMouseOver(float x, float y, const IMouseMod& mod);
+
   std::vector<std::unique_ptr<IControl>> controls_;
+  std::vector<std::unique_ptr<IControl>> graveyard_;  // removed controls, destroyed when the outermost call returns
+  IPlugAPIBase* owningPlugin_ = nullptr;
   int width_;
   int height_;
   float drawScale_;
+  float minScale_ = 0.5f;
+  float maxScale_ = 4.0f;
+  double time_ = 0.0;
+  int dispatchDepth_ = 0;
+  IControl* capture_ = nullptr;
+  IControl* mouseOver_ = nullptr;
+  float lastMouseDownX_ = 0.0f;
+  float lastMouseDownY_ = 0.0f;
+  std::vector<int> openEdits_;  // parameters whose host gesture the current press began
+  IRECT pendingDirty_{};
 };
 
 }  // namespace platform
