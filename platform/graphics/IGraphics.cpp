@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "platform/IPlugAPIBase.h"
+#include "platform/graphics/controls/IBitmapControls.h"
 #include "platform/graphics/controls/IContainerBase.h"
+#include "platform/graphics/controls/ICornerResizerControl.h"
 
 namespace platform {
 
@@ -60,6 +62,29 @@ IControl* IGraphics::AttachChild(IContainerBase& container, std::unique_ptr<ICon
   IControl* added = AddEditorControl(std::move(control), tag, group);
   if (added != nullptr) container.children_.push_back(added);
   return added;
+}
+
+IBitmapControl* IGraphics::AttachBackground(const IBitmap& bitmap) {
+  DispatchScope scope(*this);
+  auto control = std::make_unique<IBitmapControl>(0.0f, 0.0f, bitmap);
+  control->SetIgnoreMouse(true);
+  control->ui_ = this;
+  IBitmapControl* added = control.get();
+  controls_.push_back(std::move(control));
+  std::rotate(controls_.begin(), controls_.end() - 1, controls_.end());  // to the bottom of the stack
+  added->OnAttachedToEditor();
+  return added;
+}
+
+ICornerResizerControl* IGraphics::AttachCornerResizer(std::unique_ptr<ICornerResizerControl> resizer) {
+  if (capture_ == resizer_.get()) ReleaseEditorMouseCapture();
+  if (mouseOver_ == resizer_.get()) mouseOver_ = nullptr;
+  resizer_ = std::move(resizer);
+  if (resizer_) {
+    resizer_->ui_ = this;
+    resizer_->OnAttachedToEditor();
+  }
+  return resizer_.get();
 }
 
 void IGraphics::RemoveTaggedControl(int tag) { RemoveControl(ControlWithTag(tag)); }
@@ -185,6 +210,7 @@ void IGraphics::EndOpenEdits() {
 // --- Input ---
 
 IControl* IGraphics::ControlUnderPointer(float x, float y) const {
+  if (resizer_ && !resizer_->IsHidden() && !resizer_->IsDisabled() && resizer_->IsHit(x, y)) return resizer_.get();
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     IControl* control = it->get();
     if (control->IsHidden() || control->IsDisabled() || control->IgnoresMouse()) continue;
@@ -308,6 +334,10 @@ void IGraphics::Draw(IDrawContext& context, const IRECT& area) {
     control->SetDirty(false);  // first: a control may ask to be drawn again while it draws
     if (!control->IsHidden()) control->DrawControl(context);
   }
+  if (resizer_ && !resizer_->IsHidden() && resizer_->Bounds().Intersects(area)) {
+    resizer_->SetDirty(false);
+    resizer_->DrawControl(context);
+  }
   context.PopClip();
   if (Covers(area, pendingDirty_)) pendingDirty_ = {};
 }
@@ -317,6 +347,7 @@ IRECT IGraphics::DirtyArea() const {
   for (const auto& control : controls_) {
     if (control->IsDirty() && !control->IsHidden()) area = area.Union(control->Bounds());
   }
+  if (resizer_ && resizer_->IsDirty() && !resizer_->IsHidden()) area = area.Union(resizer_->Bounds());
   return area;
 }
 
@@ -349,5 +380,9 @@ void IGraphics::SetScaleLimits(float minScale, float maxScale) {
   minScale_ = minScale;
   maxScale_ = maxScale;
 }
+
+// --- Web pages ---
+
+bool IGraphics::OpenURL(const char* url) { return url != nullptr && webPageOpener ? webPageOpener(url) : false; }
 
 }  // namespace platform

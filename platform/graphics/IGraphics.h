@@ -13,14 +13,16 @@
 
 namespace platform {
 
+class IBitmapControl;
+class ICornerResizerControl;
 
 // The editor: a window of controls, addressed by tag and bound to parameters, drawn at a scale of its design
 // size. This part is drawing-neutral; whoever owns the window feeds it input and frame steps and draws it
 // through an IDrawContext. Editor thread only.
 //
 // Controls are kept in stacking order: a control attached later is drawn over earlier ones and is the first to
-// receive the mouse where they overlap. A control removed while the editor is calling into it (from its own
-// key handling, action, animation end) is taken out of the editor at once and destroyed when
+// receive the mouse where they overlap. The corner resizer lies above every control. A control removed while
+// the editor is calling into it (from its own key handling, action, animation end) is taken out of the editor at once and destroyed when
 // the editor's call returns.
 class IGraphics {
  public:
@@ -42,6 +44,11 @@ class IGraphics {
   // its parent and lists it among its children.
   IControl* AttachChild(IContainerBase& container, std::unique_ptr<IControl> control, int tag = kNoTag,
                         const char* group = "");
+  // A bitmap control of the picture's size at (0, 0), beneath every other control, ignoring the mouse.
+  IBitmapControl* AttachBackground(const IBitmap& bitmap);
+  // The size grip, held outside the list of controls. Attaching replaces an earlier one.
+  ICornerResizerControl* AttachCornerResizer(std::unique_ptr<ICornerResizerControl> resizer);
+  ICornerResizerControl* CornerResizer() const { return resizer_.get(); }
 
   // Removes and destroys the control with the tag; nothing when there is none. A control may remove itself
   // this way from its own key handling or action; it is not touched afterwards.
@@ -84,7 +91,7 @@ class IGraphics {
   bool OnKeyDown(float x, float y, const IKeyPress& key);
 
   // The control the mouse reaches at the point: from the last attached backwards, passing over hidden and
-  // disabled controls and those that ignore the mouse.
+  // disabled controls and those that ignore the mouse. The corner resizer comes before every control.
   IControl* ControlUnderPointer(float x, float y) const;
   // The control that took the current mouse press and receives its drags and mouse-up; null when none.
   IControl* MouseCapture() const { return capture_; }
@@ -103,7 +110,7 @@ class IGraphics {
   // The editor's clock: the sum of the frame times so far.
   double Time() const { return time_; }
   // Draws every visible control that intersects area, in stacking order, clearing their dirty marks first (a
-  // control may mark itself again while it draws).
+  // control may mark itself again while it draws), then the resizer.
   void Draw(IDrawContext& context, const IRECT& area);
   // The union of the bounds of the controls marked for redraw (empty when none).
   IRECT DirtyArea() const;
@@ -131,12 +138,19 @@ class IGraphics {
   }
   // ResizeEditor, then asks the host, through hostWindowResize, for a window of the new size in pixels.
   void ResizeEditorAndHostWindow(int width, int height, float drawScale);
-  // The draw scales the editor keeps to when the user rescales it (0.5 to 4 unless set).
+  // The draw scales the corner resizer keeps to (0.5 to 4 unless set).
   void SetScaleLimits(float minScale, float maxScale);
   float MinScale() const { return minScale_; }
   float MaxScale() const { return maxScale_; }
   // Installed by the window glue: resize the host's window to this many device pixels.
   std::function<void(int pixelWidth, int pixelHeight)> hostWindowResize;
+
+  // --- Web pages ---
+
+  // Opens the address in the system's browser through webPageOpener (installed by the window glue); false
+  // when there is none or it failed.
+  bool OpenURL(const char* url);
+  std::function<bool(const char* url)> webPageOpener;
 
  private:
   class DispatchScope;
@@ -149,6 +163,7 @@ class IGraphics {
 
   std::vector<std::unique_ptr<IControl>> controls_;
   std::vector<std::unique_ptr<IControl>> graveyard_;  // removed controls, destroyed when the outermost call returns
+  std::unique_ptr<ICornerResizerControl> resizer_;
   IPlugAPIBase* owningPlugin_ = nullptr;
   int width_;
   int height_;

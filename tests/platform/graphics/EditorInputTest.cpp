@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/controls/IBitmapControls.h"
 #include "platform/graphics/controls/IContainerBase.h"
+#include "platform/graphics/controls/ICornerResizerControl.h"
+#include "platform/graphics/controls/IVectorControls.h"
 #include "tests/platform/graphics/EditorTestSupport.h"
 
 namespace platform {
@@ -245,6 +248,28 @@ TEST_F(EditorInputTest, AControlRemovesItselfFromItsKeyHandling) {
   EXPECT_EQ(editor.ControlWithTag(66), nullptr);
 }
 
+TEST_F(EditorInputTest, AControlRemovesItselfFromItsActionAndTheRestOfThePressReachesNobody) {
+  bool destroyed = false;
+  bool destroyedInAction = true;
+  struct Watched : IBButtonControl {
+    Watched(bool& flag, IActionFunction action) : IBButtonControl(100.0f, 0.0f, ::platform::Bitmap(1, 20, 20), std::move(action)), flag_(flag) {}
+    ~Watched() override { flag_ = true; }
+    bool& flag_;
+  };
+  editor.AddEditorControl(std::make_unique<Watched>(destroyed, [&](IControl* caller) {
+                            caller->GetUI()->RemoveTaggedControl(7);
+                            destroyedInAction = destroyed;
+                          }),
+                          7);
+  editor.OnMouseDown(110, 10, {});
+  EXPECT_FALSE(destroyedInAction);
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(editor.MouseCapture(), nullptr);
+  editor.OnMouseDrag(111, 11, 1, 1, {});
+  editor.OnMouseUp(111, 11, {});
+  EXPECT_EQ(editor.NControls(), 3);
+}
+
 TEST_F(EditorInputTest, ATagInUseLeavesTheControlUnattachedAndAnyControlMayBeRemoved) {
   EXPECT_NE(Add("T", {0, 0, 1, 1}, 5), nullptr);
   EXPECT_EQ(Add("U", {0, 0, 1, 1}, 5), nullptr);
@@ -287,6 +312,78 @@ TEST(EditorContainerTest, ChildrenAreAttachedAfterTheirContainerAndLeaveItWhenRe
   EXPECT_EQ(bar->GetChild(0), bar->first);
   editor.RemoveControl(bar);
   EXPECT_EQ(editor.NControls(), 0);
+}
+
+TEST(EditorSplashTest, TheSplashEndsInTheButtonsOwnOperationAfter100msOfFrameTime) {
+  IGraphics editor(200, 100);
+  int ended = 0;
+  auto* button = static_cast<IVButtonControl*>(editor.AddEditorControl(std::make_unique<IVButtonControl>(IRECT{10, 10, 60, 40})));
+  button->animationEndAction = [&](IControl* caller) {
+    EXPECT_EQ(caller, button);
+    ++ended;
+  };
+  Click(editor, 20, 30);
+  EXPECT_TRUE(button->IsAnimating());
+  EXPECT_EQ(button->SplashX(), 20);
+  EXPECT_EQ(button->SplashY(), 30);
+
+  EXPECT_TRUE(editor.OnFrame(0.05));
+  EXPECT_EQ(ended, 0);
+  EXPECT_FLOAT_EQ(button->SplashRadius(), 0.5f * 50);  // half the time: half the way across
+  editor.OnFrame(0.05);
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(button->IsAnimating());
+  EXPECT_EQ(button->SplashRadius(), 0);
+  editor.OnFrame(0.05);
+  EXPECT_EQ(ended, 1);
+
+  // In frames of 1/60 s: after the sixth.
+  Click(editor, 20, 30);
+  for (int frame = 1; frame <= 6; ++frame) {
+    editor.OnFrame(1.0 / 60);
+    EXPECT_EQ(ended, frame == 6 ? 2 : 1) << "frame " << frame;
+  }
+}
+
+TEST(EditorSplashTest, TheOperationRunAtTheEndMayRemoveTheButton) {
+  IGraphics editor(200, 100);
+  editor.AddEditorControl(std::make_unique<IControl>(IRECT{0, 0, 200, 100}));
+  auto button = std::make_unique<IVButtonControl>(IRECT{10, 10, 60, 40});
+  button->animationEndAction = [](IControl* caller) { caller->GetUI()->RemoveTaggedControl(3); };
+  editor.AddEditorControl(std::move(button), 3);
+  Click(editor, 20, 30);
+  editor.OnFrame(0.1);
+  EXPECT_EQ(editor.ControlWithTag(3), nullptr);
+  EXPECT_EQ(editor.NControls(), 1);
+}
+
+TEST(EditorResizerTest, DraggingTheCornerRescalesWithinTheLimitsAndADoubleClickReturnsToScale1) {
+  IGraphics editor(400, 200);
+  editor.SetScaleLimits(1.0f, 3.0f);
+  std::vector<std::pair<int, int>> hostSizes;
+  editor.hostWindowResize = [&](int w, int h) { hostSizes.emplace_back(w, h); };
+  auto* resizer = editor.AttachCornerResizer(std::make_unique<ICornerResizerControl>(IRECT{0, 0, 400, 200}, 20));
+  EXPECT_EQ(resizer->Bounds(), (IRECT{381, 181, 399, 199}));
+  editor.AddEditorControl(std::make_unique<IControl>(IRECT{0, 0, 400, 200}));  // under the grip all the same
+  EXPECT_EQ(editor.ControlUnderPointer(390, 190), resizer);
+
+  editor.OnMouseDown(390, 190, {});
+  editor.OnMouseDrag(600, 400, 210, 210, {});  // x: 1.5, y: 2; the smaller keeps the window under the pointer
+  EXPECT_FLOAT_EQ(editor.DrawScale(), 1.5f);
+  editor.OnMouseDrag(600, 400, 0, 0, {});  // at scale 1.5 that is 2.25 and 3: 2.25
+  EXPECT_FLOAT_EQ(editor.DrawScale(), 2.25f);
+  editor.OnMouseDrag(100, 50, 0, 0, {});  // below the lower limit
+  EXPECT_FLOAT_EQ(editor.DrawScale(), 1.0f);
+  editor.OnMouseDrag(4000, 4000, 0, 0, {});
+  EXPECT_FLOAT_EQ(editor.DrawScale(), 3.0f);
+  editor.OnMouseUp(4000, 4000, {});
+  EXPECT_EQ(editor.Width(), 400);  // the design size stays
+  EXPECT_EQ(editor.Height(), 200);
+
+  editor.OnMouseDblClick(390, 190, {});
+  editor.OnMouseUp(390, 190, {});
+  EXPECT_EQ(editor.DrawScale(), 1.0f);
+  EXPECT_EQ(hostSizes, (std::vector<std::pair<int, int>>{{600, 300}, {900, 450}, {400, 200}, {1200, 600}, {400, 200}}));
 }
 
 }  // namespace
