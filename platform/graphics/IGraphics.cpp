@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/IPlugAPIBase.h"
+#include "platform/graphics/PopupMenuView.h"
 #include "platform/graphics/controls/IBitmapControls.h"
 #include "platform/graphics/controls/IContainerBase.h"
 #include "platform/graphics/controls/ICornerResizerControl.h"
@@ -37,7 +38,7 @@ class IGraphics::DispatchScope {
 };
 
 IGraphics::IGraphics(int width, int height, float drawScale)
-    : width_(width), height_(height), drawScale_(drawScale) {}
+    : menuView_(std::make_unique<PopupMenuView>()), width_(width), height_(height), drawScale_(drawScale) {}
 
 IGraphics::~IGraphics() = default;
 
@@ -112,6 +113,11 @@ void IGraphics::DetachControl(IControl* control) {
     EndOpenEdits();
   }
   if (mouseOver_ == control) mouseOver_ = nullptr;
+  if (menuView_->IsOpen() && menuView_->Owner() == control) {
+    // The menu may belong to the control: it is let go without being touched.
+    MarkAreaDirty(menuView_->Bounds().Union(menuView_->Bounds().Translated(2.0f, 2.0f)));
+    menuView_->Close();
+  }
   MarkAreaDirty(control->Bounds());
   const auto it = std::find_if(controls_.begin(), controls_.end(), [control](const auto& c) { return c.get() == control; });
   if (it != controls_.end()) {
@@ -224,11 +230,29 @@ void IGraphics::ReleaseEditorMouseCapture() {
   EndOpenEdits();
 }
 
+bool IGraphics::MouseDownOnOverlays(float x, float y) {
+  if (PopupMenuOpen()) {
+    if (menuView_->Bounds().Contains(x, y)) {
+      pressOnMenu_ = true;
+      const int item = menuView_->ItemAt(x, y);
+      menuView_->SetHighlighted(menuView_->ItemEnabled(item) ? item : -1);
+      MarkAreaDirty(menuView_->Bounds());
+    } else {
+      pressSwallowed_ = true;  // a click outside only dismisses the menu
+      EndPopupMenu(-1);
+    }
+    return true;
+  }
+  return false;
+}
+
 void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
   DispatchScope scope(*this);
   lastMouseDownX_ = x;
   lastMouseDownY_ = y;
   ReleaseEditorMouseCapture();  // a press whose mouse-up never came
+  pressOnMenu_ = pressSwallowed_ = false;
+  if (MouseDownOnOverlays(x, y)) return;
   IControl* control = ControlUnderPointer(x, y);
   if (control == nullptr) return;
   capture_ = control;
@@ -240,6 +264,8 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
   lastMouseDownX_ = x;
   lastMouseDownY_ = y;
   ReleaseEditorMouseCapture();
+  pressOnMenu_ = pressSwallowed_ = false;
+  if (MouseDownOnOverlays(x, y)) return;
   IControl* control = ControlUnderPointer(x, y);
   if (control == nullptr) return;
   capture_ = control;
@@ -252,6 +278,16 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
 
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
   DispatchScope scope(*this);
+  if (pressOnMenu_) {
+    pressOnMenu_ = false;
+    const int item = PopupMenuOpen() ? menuView_->ItemAt(x, y) : -1;
+    if (menuView_->ItemEnabled(item)) EndPopupMenu(item);
+    return;
+  }
+  if (pressSwallowed_) {
+    pressSwallowed_ = false;
+    return;
+  }
   if (IControl* control = capture_) control->OnPointerUp(x, y, mod);
   ReleaseEditorMouseCapture();
   UpdateMouseOver(x, y, mod);
@@ -259,11 +295,31 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
 
 void IGraphics::OnMouseDrag(float x, float y, float dx, float dy, const IMouseMod& mod) {
   DispatchScope scope(*this);
+  if (pressOnMenu_) {
+    if (PopupMenuOpen()) {
+      const int item = menuView_->ItemAt(x, y);
+      menuView_->SetHighlighted(menuView_->ItemEnabled(item) ? item : -1);
+      MarkAreaDirty(menuView_->Bounds());
+    }
+    return;
+  }
+  if (pressSwallowed_) return;
   if (IControl* control = capture_) control->OnPointerDrag(x, y, dx, dy, mod);
 }
 
 void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod) {
   DispatchScope scope(*this);
+  if (PopupMenuOpen()) {
+    if (menuView_->Bounds().Contains(x, y)) {
+      const int item = menuView_->ItemAt(x, y);
+      const int lit = menuView_->ItemEnabled(item) ? item : -1;
+      if (lit != menuView_->Highlighted()) {
+        menuView_->SetHighlighted(lit);
+        MarkAreaDirty(menuView_->Bounds());
+      }
+    }
+    return;
+  }
   UpdateMouseOver(x, y, mod);
 }
 
@@ -296,11 +352,33 @@ void IGraphics::UpdateMouseOver(float x, float y, const IMouseMod& mod) {
 
 void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float delta) {
   DispatchScope scope(*this);
+  if (PopupMenuOpen()) return;
   if (IControl* control = ControlUnderPointer(x, y)) control->OnPointerWheel(x, y, mod, delta);
 }
 
 bool IGraphics::OnKeyDown(float x, float y, const IKeyPress& key) {
   DispatchScope scope(*this);
+  if (PopupMenuOpen()) {
+    // The open menu is modal: it takes every key.
+    switch (key.TypesText() ? 0 : key.vk) {
+      case kVK_UP:
+        menuView_->MoveHighlight(-1);
+        break;
+      case kVK_DOWN:
+        menuView_->MoveHighlight(1);
+        break;
+      case kVK_RETURN:
+        if (menuView_->ItemEnabled(menuView_->Highlighted())) EndPopupMenu(menuView_->Highlighted());
+        return true;
+      case kVK_ESCAPE:
+        EndPopupMenu(-1);
+        return true;
+      default:
+        break;
+    }
+    MarkAreaDirty(menuView_->Bounds());
+    return true;
+  }
   if (IControl* control = ControlUnderPointer(x, y)) {
     if (control->OnKeyPressed(x, y, key)) return true;
   }
@@ -338,6 +416,7 @@ void IGraphics::Draw(IDrawContext& context, const IRECT& area) {
     resizer_->SetDirty(false);
     resizer_->DrawControl(context);
   }
+  if (PopupMenuOpen()) menuView_->Draw(context, menuStyle_);
   context.PopClip();
   if (Covers(area, pendingDirty_)) pendingDirty_ = {};
 }
@@ -379,6 +458,40 @@ void IGraphics::SetScaleLimits(float minScale, float maxScale) {
   if (!(minScale > 0.0f) || !(maxScale >= minScale)) return;
   minScale_ = minScale;
   maxScale_ = maxScale;
+}
+
+// --- Popup menu ---
+
+void IGraphics::ShowPopupMenu(IPopupMenu& menu, IControl* control, const IRECT& bounds, int valIdx) {
+  DispatchScope scope(*this);
+  if (PopupMenuOpen()) EndPopupMenu(-1);
+  if (control != nullptr && control->removed_) return;
+  menu.chosen_ = -1;
+  menu.shownBy_ = this;
+  menuView_->Open(menu, control, valIdx, bounds, *this, menuStyle_);
+  MarkAreaDirty(menuView_->Bounds().Union(menuView_->Bounds().Translated(2.0f, 2.0f)));
+}
+
+bool IGraphics::PopupMenuOpen() const { return menuView_->IsOpen(); }
+IPopupMenu* IGraphics::OpenPopupMenu() const { return menuView_->Menu(); }
+IRECT IGraphics::PopupMenuBounds() const { return menuView_->Bounds(); }
+IRECT IGraphics::PopupMenuItemBounds(int index) const { return menuView_->ItemBounds(index); }
+int IGraphics::PopupMenuHighlightedItem() const { return menuView_->Highlighted(); }
+void IGraphics::SetPopupMenuStyle(const PopupMenuStyle& style) { menuStyle_ = style; }
+
+void IGraphics::EndPopupMenu(int chosen) {
+  if (!PopupMenuOpen()) return;
+  IPopupMenu* menu = menuView_->Menu();
+  IControl* owner = menuView_->Owner();
+  const int valIdx = menuView_->ValIdx();
+  MarkAreaDirty(menuView_->Bounds().Union(menuView_->Bounds().Translated(2.0f, 2.0f)));
+  menuView_->Close();  // first: the receiver may show another menu
+  menu->chosen_ = chosen;
+  if (menu->HasFunction()) {
+    menu->ExecFunction();
+  } else if (owner != nullptr && !owner->removed_) {
+    owner->OnMenuSelection(chosen >= 0 ? menu : nullptr, valIdx);
+  }
 }
 
 // --- Web pages ---

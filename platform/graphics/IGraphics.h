@@ -9,20 +9,23 @@
 #include "platform/graphics/GraphicsTypes.h"
 #include "platform/graphics/IControl.h"
 #include "platform/graphics/IDrawContext.h"
+#include "platform/graphics/IPopupMenu.h"
 #include "platform/graphics/InputTypes.h"
 
 namespace platform {
 
 class IBitmapControl;
 class ICornerResizerControl;
+class PopupMenuView;
 
 // The editor: a window of controls, addressed by tag and bound to parameters, drawn at a scale of its design
 // size. This part is drawing-neutral; whoever owns the window feeds it input and frame steps and draws it
 // through an IDrawContext. Editor thread only.
 //
 // Controls are kept in stacking order: a control attached later is drawn over earlier ones and is the first to
-// receive the mouse where they overlap. The corner resizer lies above every control. A control removed while
-// the editor is calling into it (from its own key handling, action, animation end) is taken out of the editor at once and destroyed when
+// receive the mouse where they overlap. The corner resizer and an open popup menu lie above every control, in
+// that order. A control removed while the editor is calling into it (from its own key handling, action, menu
+// result, animation end) is taken out of the editor at once and destroyed when
 // the editor's call returns.
 class IGraphics {
  public:
@@ -110,7 +113,7 @@ class IGraphics {
   // The editor's clock: the sum of the frame times so far.
   double Time() const { return time_; }
   // Draws every visible control that intersects area, in stacking order, clearing their dirty marks first (a
-  // control may mark itself again while it draws), then the resizer.
+  // control may mark itself again while it draws), then the resizer and the popup menu.
   void Draw(IDrawContext& context, const IRECT& area);
   // The union of the bounds of the controls marked for redraw (empty when none).
   IRECT DirtyArea() const;
@@ -145,6 +148,22 @@ class IGraphics {
   // Installed by the window glue: resize the host's window to this many device pixels.
   std::function<void(int pixelWidth, int pixelHeight)> hostWindowResize;
 
+  // --- Popup menu ---
+
+  // Shows the menu, drawn by the editor inside its own area with its top-left corner at the bottom-left of
+  // bounds (moved to stay inside the editor). It is chosen with the mouse or the arrow keys and Enter, and
+  // dismissed by Escape or a click outside it. The result goes to the menu's callback when it has one,
+  // otherwise to control's OnMenuSelection (null menu when dismissed). A menu already open is dismissed first.
+  void ShowPopupMenu(IPopupMenu& menu, IControl* control, const IRECT& bounds, int valIdx = 0);
+  bool PopupMenuOpen() const;
+  IPopupMenu* OpenPopupMenu() const;
+  // Where the open menu lies, and the item rectangle of an index (empty when closed).
+  IRECT PopupMenuBounds() const;
+  IRECT PopupMenuItemBounds(int index) const;
+  int PopupMenuHighlightedItem() const;
+  void SetPopupMenuStyle(const PopupMenuStyle& style);
+  const PopupMenuStyle& GetPopupMenuStyle() const { return menuStyle_; }
+
   // --- Web pages ---
 
   // Opens the address in the system's browser through webPageOpener (installed by the window glue); false
@@ -155,15 +174,19 @@ class IGraphics {
  private:
   class DispatchScope;
 
+  void EndPopupMenu(int chosen);
   void EndOpenEdits();
   void DetachControl(IControl* control);
   void DestroyRemovedControls();
   std::vector<IControl*> Snapshot() const;
+  bool MouseDownOnOverlays(float x, float y);
   void UpdateMouseOver(float x, float y, const IMouseMod& mod);
 
   std::vector<std::unique_ptr<IControl>> controls_;
   std::vector<std::unique_ptr<IControl>> graveyard_;  // removed controls, destroyed when the outermost call returns
   std::unique_ptr<ICornerResizerControl> resizer_;
+  std::unique_ptr<PopupMenuView> menuView_;
+  PopupMenuStyle menuStyle_{};
   IPlugAPIBase* owningPlugin_ = nullptr;
   int width_;
   int height_;
@@ -174,6 +197,8 @@ class IGraphics {
   int dispatchDepth_ = 0;
   IControl* capture_ = nullptr;
   IControl* mouseOver_ = nullptr;
+  bool pressOnMenu_ = false;       // the current press began inside the open popup menu
+  bool pressSwallowed_ = false;    // the current press dismissed a menu: its drags and mouse-up reach nobody
   float lastMouseDownX_ = 0.0f;
   float lastMouseDownY_ = 0.0f;
   std::vector<int> openEdits_;  // parameters whose host gesture the current press began
