@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/IPlugAPIBase.h"
+#include "platform/graphics/ITextEntryControl.h"
 #include "platform/graphics/PopupMenuView.h"
 #include "platform/graphics/controls/IBitmapControls.h"
 #include "platform/graphics/controls/IContainerBase.h"
@@ -88,6 +89,14 @@ ICornerResizerControl* IGraphics::AttachCornerResizer(std::unique_ptr<ICornerRes
   return resizer_.get();
 }
 
+ITextEntryControl* IGraphics::AttachTextEntryControl(std::unique_ptr<ITextEntryControl> entry) {
+  if (TextEntryOpen()) EndTextEntry(false);
+  textEntry_ = entry ? std::move(entry) : std::make_unique<ITextEntryControl>();
+  textEntry_->ui_ = this;
+  textEntry_->OnAttachedToEditor();
+  return textEntry_.get();
+}
+
 void IGraphics::RemoveTaggedControl(int tag) { RemoveControl(ControlWithTag(tag)); }
 
 void IGraphics::RemoveControl(IControl* control) {
@@ -113,6 +122,10 @@ void IGraphics::DetachControl(IControl* control) {
     EndOpenEdits();
   }
   if (mouseOver_ == control) mouseOver_ = nullptr;
+  if (TextEntryOpen() && textEntry_->Owner() == control) {
+    MarkAreaDirty(textEntry_->Bounds());
+    textEntry_->Close();
+  }
   if (menuView_->IsOpen() && menuView_->Owner() == control) {
     // The menu may belong to the control: it is let go without being touched.
     MarkAreaDirty(menuView_->Bounds().Union(menuView_->Bounds().Translated(2.0f, 2.0f)));
@@ -230,7 +243,7 @@ void IGraphics::ReleaseEditorMouseCapture() {
   EndOpenEdits();
 }
 
-bool IGraphics::MouseDownOnOverlays(float x, float y) {
+bool IGraphics::MouseDownOnOverlays(float x, float y, const IMouseMod& mod, bool dbl) {
   if (PopupMenuOpen()) {
     if (menuView_->Bounds().Contains(x, y)) {
       pressOnMenu_ = true;
@@ -243,6 +256,19 @@ bool IGraphics::MouseDownOnOverlays(float x, float y) {
     }
     return true;
   }
+  if (TextEntryOpen()) {
+    if (textEntry_->Bounds().Contains(x, y)) {
+      pressOnTextEntry_ = true;
+      if (dbl) {
+        textEntry_->SelectAll();
+      } else {
+        textEntry_->PlaceCaretAt(x, mod.shift);
+      }
+      return true;
+    }
+    // A click elsewhere takes the focus from the entry, which ends with its text; the click goes on.
+    EndTextEntry(true);
+  }
   return false;
 }
 
@@ -251,8 +277,8 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
   lastMouseDownX_ = x;
   lastMouseDownY_ = y;
   ReleaseEditorMouseCapture();  // a press whose mouse-up never came
-  pressOnMenu_ = pressSwallowed_ = false;
-  if (MouseDownOnOverlays(x, y)) return;
+  pressOnMenu_ = pressSwallowed_ = pressOnTextEntry_ = false;
+  if (MouseDownOnOverlays(x, y, mod, false)) return;
   IControl* control = ControlUnderPointer(x, y);
   if (control == nullptr) return;
   capture_ = control;
@@ -264,8 +290,8 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
   lastMouseDownX_ = x;
   lastMouseDownY_ = y;
   ReleaseEditorMouseCapture();
-  pressOnMenu_ = pressSwallowed_ = false;
-  if (MouseDownOnOverlays(x, y)) return;
+  pressOnMenu_ = pressSwallowed_ = pressOnTextEntry_ = false;
+  if (MouseDownOnOverlays(x, y, mod, true)) return;
   IControl* control = ControlUnderPointer(x, y);
   if (control == nullptr) return;
   capture_ = control;
@@ -284,8 +310,8 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
     if (menuView_->ItemEnabled(item)) EndPopupMenu(item);
     return;
   }
-  if (pressSwallowed_) {
-    pressSwallowed_ = false;
+  if (pressSwallowed_ || pressOnTextEntry_) {
+    pressSwallowed_ = pressOnTextEntry_ = false;
     return;
   }
   if (IControl* control = capture_) control->OnPointerUp(x, y, mod);
@@ -304,6 +330,10 @@ void IGraphics::OnMouseDrag(float x, float y, float dx, float dy, const IMouseMo
     return;
   }
   if (pressSwallowed_) return;
+  if (pressOnTextEntry_) {
+    if (TextEntryOpen()) textEntry_->PlaceCaretAt(x, true);
+    return;
+  }
   if (IControl* control = capture_) control->OnPointerDrag(x, y, dx, dy, mod);
 }
 
@@ -379,6 +409,19 @@ bool IGraphics::OnKeyDown(float x, float y, const IKeyPress& key) {
     MarkAreaDirty(menuView_->Bounds());
     return true;
   }
+  if (TextEntryOpen()) {
+    switch (textEntry_->HandleKey(key)) {
+      case ITextEntryControl::KeyResult::Commit:
+        EndTextEntry(true);
+        break;
+      case ITextEntryControl::KeyResult::Cancel:
+        EndTextEntry(false);
+        break;
+      case ITextEntryControl::KeyResult::Used:
+        break;
+    }
+    return true;
+  }
   if (IControl* control = ControlUnderPointer(x, y)) {
     if (control->OnKeyPressed(x, y, key)) return true;
   }
@@ -416,6 +459,10 @@ void IGraphics::Draw(IDrawContext& context, const IRECT& area) {
     resizer_->SetDirty(false);
     resizer_->DrawControl(context);
   }
+  if (TextEntryOpen() && textEntry_->Bounds().Intersects(area)) {
+    textEntry_->SetDirty(false);
+    textEntry_->DrawControl(context);
+  }
   if (PopupMenuOpen()) menuView_->Draw(context, menuStyle_);
   context.PopClip();
   if (Covers(area, pendingDirty_)) pendingDirty_ = {};
@@ -427,6 +474,7 @@ IRECT IGraphics::DirtyArea() const {
     if (control->IsDirty() && !control->IsHidden()) area = area.Union(control->Bounds());
   }
   if (resizer_ && resizer_->IsDirty() && !resizer_->IsHidden()) area = area.Union(resizer_->Bounds());
+  if (TextEntryOpen() && textEntry_->IsDirty()) area = area.Union(textEntry_->Bounds());
   return area;
 }
 
@@ -464,6 +512,7 @@ void IGraphics::SetScaleLimits(float minScale, float maxScale) {
 
 void IGraphics::ShowPopupMenu(IPopupMenu& menu, IControl* control, const IRECT& bounds, int valIdx) {
   DispatchScope scope(*this);
+  if (TextEntryOpen()) EndTextEntry(true);
   if (PopupMenuOpen()) EndPopupMenu(-1);
   if (control != nullptr && control->removed_) return;
   menu.chosen_ = -1;
@@ -492,6 +541,30 @@ void IGraphics::EndPopupMenu(int chosen) {
   } else if (owner != nullptr && !owner->removed_) {
     owner->OnMenuSelection(chosen >= 0 ? menu : nullptr, valIdx);
   }
+}
+
+// --- Text entry ---
+
+void IGraphics::OpenTextEntry(IControl& control, const IRECT& bounds, const TextStyle& style,
+                              std::string_view initialText, int valIdx) {
+  DispatchScope scope(*this);
+  if (PopupMenuOpen()) EndPopupMenu(-1);
+  if (TextEntryOpen()) EndTextEntry(true);
+  if (control.removed_) return;
+  if (!textEntry_) AttachTextEntryControl();
+  textEntry_->Open(control, bounds, style, initialText, valIdx);
+}
+
+bool IGraphics::TextEntryOpen() const { return textEntry_ && textEntry_->IsOpen(); }
+
+void IGraphics::EndTextEntry(bool commit) {
+  if (!TextEntryOpen()) return;
+  IControl* owner = textEntry_->Owner();
+  const int valIdx = textEntry_->ValIdx();
+  const std::string text = textEntry_->Text();
+  MarkAreaDirty(textEntry_->Bounds());
+  textEntry_->Close();  // first: the receiver may open another entry
+  if (commit && owner != nullptr && !owner->removed_) owner->OnTextEntered(text, valIdx);
 }
 
 // --- Web pages ---

@@ -16,6 +16,7 @@ namespace platform {
 
 class IBitmapControl;
 class ICornerResizerControl;
+class ITextEntryControl;
 class PopupMenuView;
 
 // The editor: a window of controls, addressed by tag and bound to parameters, drawn at a scale of its design
@@ -23,9 +24,9 @@ class PopupMenuView;
 // through an IDrawContext. Editor thread only.
 //
 // Controls are kept in stacking order: a control attached later is drawn over earlier ones and is the first to
-// receive the mouse where they overlap. The corner resizer and an open popup menu lie above every control, in
-// that order. A control removed while the editor is calling into it (from its own key handling, action, menu
-// result, animation end) is taken out of the editor at once and destroyed when
+// receive the mouse where they overlap. The corner resizer, the text entry and an open popup menu lie above
+// every control, in that order. A control removed while the editor is calling into it (from its own key
+// handling, action, menu or text result, animation end) is taken out of the editor at once and destroyed when
 // the editor's call returns.
 class IGraphics {
  public:
@@ -49,9 +50,12 @@ class IGraphics {
                         const char* group = "");
   // A bitmap control of the picture's size at (0, 0), beneath every other control, ignoring the mouse.
   IBitmapControl* AttachBackground(const IBitmap& bitmap);
-  // The size grip, held outside the list of controls. Attaching replaces an earlier one.
+  // The size grip and the in-editor text entry, held outside the list of controls. Attaching replaces an
+  // earlier one; without an attached text entry, OpenTextEntry makes a plain one.
   ICornerResizerControl* AttachCornerResizer(std::unique_ptr<ICornerResizerControl> resizer);
   ICornerResizerControl* CornerResizer() const { return resizer_.get(); }
+  ITextEntryControl* AttachTextEntryControl(std::unique_ptr<ITextEntryControl> entry = nullptr);
+  ITextEntryControl* TextEntryControl() const { return textEntry_.get(); }
 
   // Removes and destroys the control with the tag; nothing when there is none. A control may remove itself
   // this way from its own key handling or action; it is not touched afterwards.
@@ -113,7 +117,7 @@ class IGraphics {
   // The editor's clock: the sum of the frame times so far.
   double Time() const { return time_; }
   // Draws every visible control that intersects area, in stacking order, clearing their dirty marks first (a
-  // control may mark itself again while it draws), then the resizer and the popup menu.
+  // control may mark itself again while it draws), then the resizer, the text entry and the popup menu.
   void Draw(IDrawContext& context, const IRECT& area);
   // The union of the bounds of the controls marked for redraw (empty when none).
   IRECT DirtyArea() const;
@@ -164,6 +168,16 @@ class IGraphics {
   void SetPopupMenuStyle(const PopupMenuStyle& style);
   const PopupMenuStyle& GetPopupMenuStyle() const { return menuStyle_; }
 
+  // --- Text entry ---
+
+  // Opens the single-line text entry over bounds for the control, with the initial text selected so that
+  // typing replaces it. Enter, or a click in the editor outside the entry, ends it and hands the text (at most
+  // 255 UTF-16 code units, as UTF-8) to the control's OnTextEntered; Escape ends it without. An entry already
+  // open is ended with its text first.
+  void OpenTextEntry(IControl& control, const IRECT& bounds, const TextStyle& style, std::string_view initialText,
+                     int valIdx = 0);
+  bool TextEntryOpen() const;
+
   // --- Web pages ---
 
   // Opens the address in the system's browser through webPageOpener (installed by the window glue); false
@@ -174,17 +188,19 @@ class IGraphics {
  private:
   class DispatchScope;
 
+  void EndTextEntry(bool commit);
   void EndPopupMenu(int chosen);
   void EndOpenEdits();
   void DetachControl(IControl* control);
   void DestroyRemovedControls();
   std::vector<IControl*> Snapshot() const;
-  bool MouseDownOnOverlays(float x, float y);
+  bool MouseDownOnOverlays(float x, float y, const IMouseMod& mod, bool dbl);
   void UpdateMouseOver(float x, float y, const IMouseMod& mod);
 
   std::vector<std::unique_ptr<IControl>> controls_;
   std::vector<std::unique_ptr<IControl>> graveyard_;  // removed controls, destroyed when the outermost call returns
   std::unique_ptr<ICornerResizerControl> resizer_;
+  std::unique_ptr<ITextEntryControl> textEntry_;
   std::unique_ptr<PopupMenuView> menuView_;
   PopupMenuStyle menuStyle_{};
   IPlugAPIBase* owningPlugin_ = nullptr;
@@ -199,6 +215,7 @@ class IGraphics {
   IControl* mouseOver_ = nullptr;
   bool pressOnMenu_ = false;       // the current press began inside the open popup menu
   bool pressSwallowed_ = false;    // the current press dismissed a menu: its drags and mouse-up reach nobody
+  bool pressOnTextEntry_ = false;  // the current press began inside the open text entry
   float lastMouseDownX_ = 0.0f;
   float lastMouseDownY_ = 0.0f;
   std::vector<int> openEdits_;  // parameters whose host gesture the current press began

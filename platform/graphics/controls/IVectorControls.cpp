@@ -309,7 +309,6 @@ IVKnobControl::IVKnobControl(const IRECT& bounds, int paramIdx, const char* labe
       trackSize_(trackSize) {
   AttachIControl(this, label);
   MakeRects(bounds);
-  (void)valueIsEditable_;  // the typed value arrives with the text entry
 }
 
 float IVKnobControl::AngleForValue(double normalized) const {
@@ -329,6 +328,22 @@ void IVKnobControl::SetValueFromDelegate(double normalized) {
 void IVKnobControl::OnAttachedToEditor() {
   MakeRects(Bounds());
   UpdateValueText();
+}
+
+void IVKnobControl::OnPointerDown(float x, float y, const IMouseMod& mod) {
+  const IParam* param = GetParam();
+  if (valueIsEditable_ && Style().showValue && param != nullptr && GetUI() != nullptr && ValueBounds().Contains(x, y)) {
+    GetUI()->OpenTextEntry(*this, ValueBounds(), Style().valueText, ParamValueText(*param, param->FromNormalized(Value()), false));
+    return;
+  }
+  IKnobControlBase::OnPointerDown(x, y, mod);
+}
+
+void IVKnobControl::OnTextEntered(std::string_view text, int) {
+  const IParam* param = GetParam();
+  double value = 0.0;
+  if (param == nullptr || !ParseParamText(*param, text, value)) return;
+  SetValueFromUserInput(param->ToNormalized(param->ClampToParamRange(value)));
 }
 
 void IVKnobControl::DrawControl(IDrawContext& context) {

@@ -150,7 +150,7 @@ class IVRadioButtonControl : public IControl, public IVectorBase {
 
 // A vector knob: a round handle with a pointer, a track of trackSize along the arc from the anchor angle to
 // the value's angle (angles in degrees, 0 up, clockwise), the label above and the parameter's display text
-// below (or inside).
+// below (or inside). With an editable value, a click on the value text opens the text entry for a typed value.
 class IVKnobControl : public IKnobControlBase, public IVectorBase {
  public:
   IVKnobControl(const IRECT& bounds, int paramIdx, const char* label = "",
@@ -161,6 +161,8 @@ class IVKnobControl : public IKnobControlBase, public IVectorBase {
 
   float AngleForValue(double normalized) const;
   void SetValueFromDelegate(double normalized) override;
+  void OnPointerDown(float x, float y, const IMouseMod& mod) override;
+  void OnTextEntered(std::string_view text, int valIdx) override;
   void OnBoundsChanged() override { MakeRects(Bounds()); }
   void OnAttachedToEditor() override;
   void DrawControl(IDrawContext& context) override;

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "platform/IParam.h"
-#include "platform/graphics/controls/IBitmapControls.h"
-#include "platform/graphics/controls/ITextControls.h"
-#include "platform/graphics/controls/IVectorControls.h"
-#include "platform/graphics/controls/ParamText.h"
+#include "platform/graphics/Controls.h"
 #include "tests/platform/graphics/EditorTestSupport.h"
 
 namespace platform {

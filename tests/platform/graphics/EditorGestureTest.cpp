@@ -3,12 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/graphics/controls/IBitmapControls.h"
-#include "platform/graphics/controls/IVectorControls.h"
+#include "platform/graphics/Controls.h"
 #include "tests/platform/graphics/EditorTestSupport.h"
 
 // The host's view of edits made in the editor: each mouse press that changes a parameter is one gesture (one
-// begin, the changes, one end); other edits (the wheel) are whole edits of their own.
+// begin, the changes, one end); other edits (wheel, typed values, menu choices) are whole edits of their own.
 // The test plug-in's parameters: 0 Power (0 or 1), 1 Attack, 2 Gain (-16 to 8, continuous), 3 Input (4 values).
 
 namespace platform {
@@ -174,6 +173,65 @@ TEST_F(EditorGestureTest, ToggleAndRadioButtonsEditTheirParametersInOneGesturePe
                       {ParamEditStep::Set, kPower, 0.0},
                       {ParamEditStep::End, kPower, 0.0},
                       {ParamEditStep::Begin, kInput, 2.0 / 3.0},
+                      {ParamEditStep::Set, kInput, 1.0 / 3.0},
+                      {ParamEditStep::End, kInput, 1.0 / 3.0}});
+}
+
+TEST_F(EditorGestureTest, ACaptionTakesATypedValueInTheParametersUnitAsOneEdit) {
+  auto* caption = Add(std::make_unique<ICaptionControl>(IRECT{0, 0, 60, 20}, kGain));
+  plugin.RefreshAllParamControls();
+  EXPECT_EQ(caption->Text(), "0.0");
+  Click(*editor, 10, 10);
+  ASSERT_TRUE(editor->TextEntryOpen());
+  EXPECT_EQ(editor->TextEntryControl()->Text(), "0.0");
+  Type(*editor, "-4.5");
+  EXPECT_TRUE(edits.empty());  // nothing until the entry ends
+  editor->OnKeyDown(0, 0, Key(kVK_RETURN));
+  EXPECT_FALSE(editor->TextEntryOpen());
+  EXPECT_DOUBLE_EQ(plugin.ParamAt(kGain)->Value(), -4.5);
+  EXPECT_EQ(caption->Text(), "-4.5");
+  ExpectEdits(edits, {{ParamEditStep::Begin, kGain, N(kGain, -4.5)},
+                      {ParamEditStep::Set, kGain, N(kGain, -4.5)},
+                      {ParamEditStep::End, kGain, N(kGain, -4.5)}});
+
+  // Not a number, or cancelled: nothing changes and the host hears nothing.
+  for (const char* text : {"abc", "", "4.5 apples"}) {
+    Click(*editor, 10, 10);
+    Type(*editor, text);
+    editor->OnKeyDown(0, 0, Key(kVK_RETURN));
+  }
+  Click(*editor, 10, 10);
+  Type(*editor, "7");
+  editor->OnKeyDown(0, 0, Key(kVK_ESCAPE));
+  EXPECT_DOUBLE_EQ(plugin.ParamAt(kGain)->Value(), -4.5);
+  EXPECT_EQ(edits.size(), 3u);
+
+  // Outside the range: the nearest end.
+  Click(*editor, 10, 10);
+  Type(*editor, "100");
+  editor->OnKeyDown(0, 0, Key(kVK_RETURN));
+  EXPECT_DOUBLE_EQ(plugin.ParamAt(kGain)->Value(), 8.0);
+  EXPECT_EQ(caption->Text(), "8.0");
+}
+
+TEST_F(EditorGestureTest, ACaptionOfNamedValuesPromptsWithTheirMenu) {
+  auto* caption = Add(std::make_unique<ICaptionControl>(IRECT{0, 0, 60, 20}, kInput));
+  plugin.RefreshAllParamControls();
+  EXPECT_EQ(caption->Text(), "ext 1");
+  EXPECT_TRUE(caption->PromptsWithMenu());
+  Click(*editor, 10, 10);
+  ASSERT_TRUE(editor->PopupMenuOpen());
+  const IPopupMenu* menu = editor->OpenPopupMenu();
+  ASSERT_EQ(menu->NItems(), 4);
+  EXPECT_EQ(menu->GetItem(0)->text, "ch 1");
+  EXPECT_EQ(menu->GetItem(3)->text, "ext 2");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(menu->GetItem(i)->Checked(), i == 2);
+  const IRECT item = editor->PopupMenuItemBounds(1);
+  Click(*editor, item.MW(), item.MH());
+  EXPECT_FALSE(editor->PopupMenuOpen());
+  EXPECT_EQ(plugin.ParamAt(kInput)->Value(), 1);
+  EXPECT_EQ(caption->Text(), "ch 2");
+  ExpectEdits(edits, {{ParamEditStep::Begin, kInput, 1.0 / 3.0},
                       {ParamEditStep::Set, kInput, 1.0 / 3.0},
                       {ParamEditStep::End, kInput, 1.0 / 3.0}});
 }

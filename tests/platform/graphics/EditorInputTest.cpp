@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/controls/IBitmapControls.h"
-#include "platform/graphics/controls/IContainerBase.h"
-#include "platform/graphics/controls/ICornerResizerControl.h"
-#include "platform/graphics/controls/IVectorControls.h"
+#include "platform/graphics/Controls.h"
 #include "tests/platform/graphics/EditorTestSupport.h"
 
 namespace platform {

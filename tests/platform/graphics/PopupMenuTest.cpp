@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/IPopupMenu.h"
+#include "platform/graphics/Controls.h"
 #include "tests/platform/graphics/EditorTestSupport.h"
 
 namespace platform {
