@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/IPlugAPIBase.h"
+#include "platform/OpenWebPage.h"
 #include "platform/graphics/ITextEntryControl.h"
 #include "platform/graphics/PopupMenuView.h"
 #include "platform/graphics/controls/IBitmapControls.h"
@@ -569,6 +570,11 @@ void IGraphics::EndTextEntry(bool commit) {
 
 // --- Web pages ---
 
-bool IGraphics::OpenURL(const char* url) { return url != nullptr && webPageOpener ? webPageOpener(url) : false; }
+bool IGraphics::OpenURL(const char* url) {
+  if (url == nullptr || *url == '\0') return false;
+  if (webPageOpener) return webPageOpener(url);
+  OpenWebPage(url);
+  return true;
+}
 
 }  // namespace platform

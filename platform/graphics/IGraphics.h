@@ -180,8 +180,8 @@ class IGraphics {
 
   // --- Web pages ---
 
-  // Opens the address in the system's browser through webPageOpener (installed by the window glue); false
-  // when there is none or it failed.
+  // Opens the address: through webPageOpener when one is installed (its result), otherwise in the system's
+  // browser (OpenWebPage), which fails silently. False without an address.
   bool OpenURL(const char* url);
   std::function<bool(const char* url)> webPageOpener;
 

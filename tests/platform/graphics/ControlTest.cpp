@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/IParam.h"
+#include "platform/OpenWebPage.h"
 #include "platform/graphics/Controls.h"
 #include "tests/platform/graphics/EditorTestSupport.h"
 
@@ -205,6 +206,19 @@ TEST(TextControlTest, ALinkOpensItsAddressAndChangesColourWhenPointedAtAndClicke
 
   IURLControl invisible(IRECT{0, 0, 100, 20}, "", "https://example.com/");
   EXPECT_TRUE(DrawOnce(invisible).calls.empty());
+}
+
+std::vector<std::vector<std::string>> launched;
+
+TEST(TextControlTest, WithoutAnOpenerOfItsOwnTheEditorOpensLinksInTheSystemsBrowser) {
+  launched.clear();
+  const WebPageLauncher previous = SetWebPageLauncher([](const std::vector<std::string>& command) { launched.push_back(command); });
+  IGraphics editor(200, 100);
+  editor.AddEditorControl(std::make_unique<IURLControl>(IRECT{0, 0, 100, 20}, "", "https://example.com/a b"));
+  Click(editor, 10, 10);
+  SetWebPageLauncher(previous);
+  EXPECT_EQ(launched, std::vector<std::vector<std::string>>{WebPageCommand("https://example.com/a b")});
+  EXPECT_FALSE(editor.OpenURL(""));
 }
 
 TEST(VectorControlTest, AButtonShowsItsPressedColourWhilePressedAndItsLabelInside) {
