@@ -1,0 +1,570 @@
+// The editor's window on Linux: an X11 child window of the host's window, on a display connection of its own,
+// drawn with Cairo. Frames are drawn at the editor's scale into an image that the window is copied from, only
+// where something changed; exposures are copied from that image without drawing again.
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "platform/graphics/IGraphics.h"
+#include "platform/graphics/Resources.h"
+#include "platform/graphics/controls/IVectorControls.h"
+#include "platform/graphics/drawing/cairo/CairoDrawContext.h"
+#include "platform/graphics/windows/EditorWindow.h"
+
+// X11 last: its macros (None, Bool, Status) would clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr Clock::duration kFrameInterval = std::chrono::microseconds(16667);  // 60 frames a second
+// The longest frame step handed to the editor: after a pause of the host's calls, animations jump rather than
+// race.
+constexpr double kLongestFrameSeconds = 0.25;
+// Two presses of the same button count as a double click within this time (server milliseconds) and distance
+// (device pixels).
+constexpr Time kDoubleClickMs = 400;
+constexpr int kDoubleClickDistance = 4;
+
+// Catches the X errors of one connection around calls that may meet a window the host has destroyed in the
+// meantime, which the default handler would answer by ending the host. Errors of other connections go to the
+// handler that was installed before. Editor thread; one trap at a time.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display) : display_(display) {
+    XSync(display_, False);
+    trapped_ = display_;
+    caught_ = false;
+    previous_ = XSetErrorHandler(&Handle);
+  }
+  ~ErrorTrap() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+    trapped_ = nullptr;
+  }
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  // Whether an error of the connection arrived so far (the trap syncs first).
+  bool Caught() {
+    XSync(display_, False);
+    return caught_;
+  }
+
+ private:
+  static int Handle(Display* display, XErrorEvent* error) {
+    if (display == trapped_) {
+      caught_ = true;
+      return 0;
+    }
+    return previous_ != nullptr ? previous_(display, error) : 0;
+  }
+
+  Display* display_;
+  static inline Display* trapped_ = nullptr;
+  static inline bool caught_ = false;
+  static inline XErrorHandler previous_ = nullptr;
+};
+
+// The text a key types, as UTF-8 (empty for keys that type none).
+std::string Utf8Of(std::uint32_t codePoint) {
+  std::string text;
+  if (codePoint < 0x80) {
+    text += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    text += static_cast<char>(0xC0 | (codePoint >> 6));
+    text += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    text += static_cast<char>(0xE0 | (codePoint >> 12));
+    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x110000) {
+    text += static_cast<char>(0xF0 | (codePoint >> 18));
+    text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+  return text;
+}
+
+// A key of the keyboard as the editor takes it: editing keys by their code, characters by their capital (as key
+// codes go) with their text. False for keys the editor has no name for (modifiers, function keys).
+bool TranslateKey(XKeyEvent& event, IKeyPress& key) {
+  KeySym symbol = NoSymbol;
+  char latin1[8] = {};
+  XLookupString(&event, latin1, sizeof latin1, &symbol, nullptr);
+  key.shift = (event.state & ShiftMask) != 0;
+  key.ctrl = (event.state & ControlMask) != 0;
+  key.alt = (event.state & Mod1Mask) != 0;
+  struct Named {
+    KeySym symbol;
+    int vk;
+    const char* text;
+  };
+  static constexpr Named kNamed[] = {
+      {XK_BackSpace, kVK_BACK, ""},  {XK_Tab, kVK_TAB, "\t"},         {XK_ISO_Left_Tab, kVK_TAB, "\t"},
+      {XK_Return, kVK_RETURN, "\r"}, {XK_KP_Enter, kVK_RETURN, "\r"}, {XK_Escape, kVK_ESCAPE, ""},
+      {XK_End, kVK_END, ""},         {XK_KP_End, kVK_END, ""},        {XK_Home, kVK_HOME, ""},
+      {XK_KP_Home, kVK_HOME, ""},    {XK_Left, kVK_LEFT, ""},         {XK_KP_Left, kVK_LEFT, ""},
+      {XK_Up, kVK_UP, ""},           {XK_KP_Up, kVK_UP, ""},          {XK_Right, kVK_RIGHT, ""},
+      {XK_KP_Right, kVK_RIGHT, ""},  {XK_Down, kVK_DOWN, ""},         {XK_KP_Down, kVK_DOWN, ""},
+      {XK_Delete, kVK_DELETE, ""},   {XK_KP_Delete, kVK_DELETE, ""},
+  };
+  for (const Named& named : kNamed) {
+    if (symbol == named.symbol) {
+      key.vk = named.vk;
+      key.utf8 = named.text;
+      return true;
+    }
+  }
+  // Latin-1 key symbols are their code points; others carry theirs above 0x01000000.
+  std::uint32_t codePoint = 0;
+  if ((symbol >= 0x20 && symbol <= 0x7E) || (symbol >= 0xA0 && symbol <= 0xFF)) {
+    codePoint = static_cast<std::uint32_t>(symbol);
+  } else if (symbol >= XK_KP_0 && symbol <= XK_KP_9) {
+    codePoint = static_cast<std::uint32_t>('0' + (symbol - XK_KP_0));
+  } else if (symbol == XK_KP_Decimal || symbol == XK_KP_Separator) {
+    codePoint = '.';
+  } else if (symbol == XK_KP_Subtract) {
+    codePoint = '-';
+  } else if (symbol == XK_KP_Add) {
+    codePoint = '+';
+  } else if ((symbol & 0xFF000000) == 0x01000000) {
+    codePoint = static_cast<std::uint32_t>(symbol & 0x00FFFFFF);
+  } else {
+    return false;
+  }
+  key.utf8 = Utf8Of(codePoint);
+  key.vk = codePoint < 0x80 ? std::toupper(static_cast<int>(codePoint)) : static_cast<int>(codePoint);
+  return true;
+}
+
+class X11EditorWindow final : public IEditorWindow {
+ public:
+  X11EditorWindow(Display* display, ::Window parent, IGraphics& editor, EditorKeys keys)
+      : display_(display), parent_(parent), editor_(editor), keys_(keys) {
+    const int screen = DefaultScreen(display_);
+    visual_ = DefaultVisual(display_, screen);
+    width_ = std::max(1, EditorPixelWidth(editor_));
+    height_ = std::max(1, EditorPixelHeight(editor_));
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(display_, screen);
+    attributes.border_pixel = 0;
+    attributes.colormap = DefaultColormap(display_, screen);
+    attributes.event_mask = EventMask(false);
+    {
+      // A parent that is not a window (or no longer one) refuses the child.
+      ErrorTrap trap(display_);
+      window_ = XCreateWindow(display_, parent_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+                              DefaultDepth(display_, screen), InputOutput, visual_,
+                              CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+      if (trap.Caught()) window_ = None;
+    }
+    if (window_ == None) return;
+
+    target_ = cairo_xlib_surface_create(display_, window_, visual_, width_, height_);
+    MakeBackBuffer();
+    editor_.textMeasurer = [this](const TextStyle& style, std::string_view text) { return MeasureText(style, text); };
+    XMapWindow(display_, window_);
+    XFlush(display_);
+  }
+
+  ~X11EditorWindow() override {
+    editor_.textMeasurer = nullptr;
+    if (window_ != None) {
+      ShowCursor();
+      ReturnFocus();
+      // The host may have destroyed its window, and ours with it, before closing the editor.
+      XSync(display_, False);
+      XEvent event;
+      while (XPending(display_) > 0) {
+        XNextEvent(display_, &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == window_) destroyed_ = true;
+      }
+      if (!destroyed_) {
+        ErrorTrap trap(display_);
+        XDestroyWindow(display_, window_);
+      }
+    }
+    if (blankCursor_ != None) XFreeCursor(display_, blankCursor_);
+    if (back_ != nullptr) cairo_surface_destroy(back_);
+    if (target_ != nullptr) {
+      cairo_surface_finish(target_);
+      cairo_device_finish(cairo_surface_get_device(target_));
+      cairo_surface_destroy(target_);
+    }
+    XCloseDisplay(display_);
+  }
+
+  X11EditorWindow(const X11EditorWindow&) = delete;
+  X11EditorWindow& operator=(const X11EditorWindow&) = delete;
+
+  bool Created() const { return window_ != None; }
+
+  void* NativeHandle() const override { return reinterpret_cast<void*>(window_); }
+  int EventFd() const override { return ConnectionNumber(display_); }
+  int PixelWidth() const override { return width_; }
+  int PixelHeight() const override { return height_; }
+
+  void Pump() override {
+    XEvent event;
+    while (!destroyed_ && XPending(display_) > 0) {
+      XNextEvent(display_, &event);
+      Handle(event);
+    }
+    if (destroyed_) return;
+    FollowTextEntry();
+    const Clock::time_point now = Clock::now();
+    if (now >= nextFrame_) {
+      const double seconds =
+          lastFrame_ == Clock::time_point{}
+              ? std::chrono::duration<double>(kFrameInterval).count()
+              : std::min(std::chrono::duration<double>(now - lastFrame_).count(), kLongestFrameSeconds);
+      lastFrame_ = now;
+      nextFrame_ = std::max(nextFrame_ + kFrameInterval, now);
+      editor_.OnFrame(seconds);
+      if (wholeWindowPending_) {
+        wholeWindowPending_ = false;
+        DrawPixels(0, 0, width_, height_);
+      } else {
+        DrawLayoutArea(editor_.DirtyArea());
+      }
+      FollowTextEntry();  // a frame's animation may have ended in a text entry
+    }
+    // A round trip: what the host's next call (or another client) sees of the window includes this pump.
+    XSync(display_, False);
+  }
+
+  void SetPixelSize(int width, int height) override {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (destroyed_ || (width == width_ && height == height_)) return;
+    XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    TakeSize(width, height);
+    XFlush(display_);
+  }
+
+  bool OnHostKey(const IKeyPress& key) override { return editor_.OnKeyDown(PointerX(), PointerY(), key); }
+
+ private:
+  long EventMask(bool keysWanted) const {
+    long mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                LeaveWindowMask | StructureNotifyMask | FocusChangeMask;
+    if (keys_ == EditorKeys::FromWindow || keysWanted) mask |= KeyPressMask | KeyReleaseMask;
+    return mask;
+  }
+
+  void MakeBackBuffer() {
+    if (back_ != nullptr) cairo_surface_destroy(back_);
+    back_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    cairo_t* cairo = cairo_create(back_);
+    cairo_set_source_rgb(cairo, 0.0, 0.0, 0.0);
+    cairo_paint(cairo);
+    cairo_destroy(cairo);
+    wholeWindowPending_ = true;
+  }
+
+  // A new size from either side: the image is made anew and drawn whole at the next frame.
+  void TakeSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    cairo_xlib_surface_set_size(target_, width_, height_);
+    MakeBackBuffer();
+    editor_.SetAllControlsDirty();
+    nextFrame_ = Clock::time_point{};  // now, not a frame later
+  }
+
+  float Scale() const {
+    const float scale = editor_.DrawScale();
+    return std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
+  }
+  float PointerX() const { return static_cast<float>(pointerX_) / Scale(); }
+  float PointerY() const { return static_cast<float>(pointerY_) / Scale(); }
+
+  IRECT MeasureText(const TextStyle& style, std::string_view text) {
+    cairo_t* cairo = cairo_create(back_);
+    IRECT size;
+    {
+      CairoDrawContext context(cairo, Scale(), FindEditorResources(editor_));
+      size = context.MeasureText(style, text);
+    }
+    cairo_destroy(cairo);
+    return size;
+  }
+
+  // The device pixels that cover the area, drawn and copied to the window.
+  void DrawLayoutArea(const IRECT& area) {
+    if (area.Empty()) return;
+    const float scale = Scale();
+    DrawPixels(static_cast<int>(std::floor(area.L * scale)), static_cast<int>(std::floor(area.T * scale)),
+               static_cast<int>(std::ceil(area.R * scale)), static_cast<int>(std::ceil(area.B * scale)));
+  }
+
+  void DrawPixels(int x0, int y0, int x1, int y1) {
+    x0 = std::clamp(x0, 0, width_);
+    x1 = std::clamp(x1, 0, width_);
+    y0 = std::clamp(y0, 0, height_);
+    y1 = std::clamp(y1, 0, height_);
+    if (x1 <= x0 || y1 <= y0) return;
+    const float scale = Scale();
+    const IRECT area{static_cast<float>(x0) / scale, static_cast<float>(y0) / scale, static_cast<float>(x1) / scale,
+                     static_cast<float>(y1) / scale};
+    cairo_t* cairo = cairo_create(back_);
+    cairo_rectangle(cairo, x0, y0, x1 - x0, y1 - y0);
+    cairo_set_source_rgb(cairo, 0.0, 0.0, 0.0);
+    cairo_fill(cairo);
+    {
+      CairoDrawContext context(cairo, scale, FindEditorResources(editor_));
+      context.PushClip(area);
+      editor_.Draw(context, area);
+      context.PopClip();
+    }
+    cairo_destroy(cairo);
+    cairo_surface_flush(back_);
+    CopyToWindow(x0, y0, x1, y1);
+  }
+
+  void CopyToWindow(int x0, int y0, int x1, int y1) {
+    cairo_t* cairo = cairo_create(target_);
+    cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cairo, back_, 0.0, 0.0);
+    cairo_rectangle(cairo, x0, y0, x1 - x0, y1 - y0);
+    cairo_fill(cairo);
+    cairo_destroy(cairo);
+    cairo_surface_flush(target_);
+  }
+
+  static IMouseMod ModOf(unsigned state, unsigned button) {
+    IMouseMod mod;
+    mod.left = button == Button1 || (button == 0 && (state & Button1Mask) != 0);
+    mod.right = button == Button3 || (button == 0 && (state & Button3Mask) != 0);
+    mod.shift = (state & ShiftMask) != 0;
+    mod.ctrl = (state & ControlMask) != 0;
+    mod.alt = (state & Mod1Mask) != 0;
+    return mod;
+  }
+  static bool ButtonsHeld(unsigned state) { return (state & (Button1Mask | Button2Mask | Button3Mask)) != 0; }
+
+  void Handle(XEvent& event) {
+    switch (event.type) {
+      case Expose:
+        if (event.xexpose.window == window_) {
+          CopyToWindow(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                       event.xexpose.y + event.xexpose.height);
+        }
+        break;
+      case ConfigureNotify:
+        // The host may size our window itself.
+        if (event.xconfigure.window == window_ &&
+            (event.xconfigure.width != width_ || event.xconfigure.height != height_)) {
+          TakeSize(std::max(event.xconfigure.width, 1), std::max(event.xconfigure.height, 1));
+        }
+        break;
+      case DestroyNotify:
+        if (event.xdestroywindow.window == window_) destroyed_ = true;
+        break;
+      case ButtonPress:
+        OnButtonPress(event.xbutton);
+        break;
+      case ButtonRelease:
+        OnButtonRelease(event.xbutton);
+        break;
+      case MotionNotify:
+        OnMotion(event);
+        break;
+      case LeaveNotify:
+        if (event.xcrossing.mode == NotifyNormal && !ButtonsHeld(event.xcrossing.state)) editor_.OnMouseOut();
+        break;
+      case KeyPress:
+        OnKey(event.xkey, true);
+        break;
+      case KeyRelease:
+        OnKey(event.xkey, false);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void OnButtonPress(const XButtonEvent& press) {
+    pointerX_ = press.x;
+    pointerY_ = press.y;
+    const IMouseMod mod = ModOf(press.state, press.button);
+    if (press.button == Button4 || press.button == Button5) {
+      editor_.OnMouseWheel(PointerX(), PointerY(), mod, press.button == Button4 ? 1.0f : -1.0f);
+      return;
+    }
+    if (press.button != Button1 && press.button != Button2 && press.button != Button3) return;
+    const bool doubleClick = press.button == lastPress_.button && press.time - lastPress_.time <= kDoubleClickMs &&
+                             std::abs(press.x - lastPress_.x) <= kDoubleClickDistance &&
+                             std::abs(press.y - lastPress_.y) <= kDoubleClickDistance;
+    if (doubleClick) {
+      lastPress_ = {};  // a third press starts again
+      editor_.OnMouseDblClick(PointerX(), PointerY(), mod);
+    } else {
+      lastPress_ = {press.button, press.time, press.x, press.y};
+      editor_.OnMouseDown(PointerX(), PointerY(), mod);
+    }
+  }
+
+  void OnButtonRelease(const XButtonEvent& release) {
+    if (release.button != Button1 && release.button != Button2 && release.button != Button3) return;
+    pointerX_ = release.x;
+    pointerY_ = release.y;
+    editor_.OnMouseUp(PointerX(), PointerY(),
+                      ModOf(release.state & ~(Button1Mask << (release.button - 1)), release.button));
+    ShowCursor();
+  }
+
+  void OnMotion(XEvent& event) {
+    // Only the latest position of a burst of moves counts.
+    while (XEventsQueued(display_, QueuedAlready) > 0) {
+      XEvent next;
+      XPeekEvent(display_, &next);
+      if (next.type != MotionNotify || next.xmotion.window != window_) break;
+      XNextEvent(display_, &event);
+    }
+    const XMotionEvent& motion = event.xmotion;
+    const float scale = Scale();
+    const float dx = static_cast<float>(motion.x - pointerX_) / scale;
+    const float dy = static_cast<float>(motion.y - pointerY_) / scale;
+    pointerX_ = motion.x;
+    pointerY_ = motion.y;
+    const IMouseMod mod = ModOf(motion.state, 0);
+    if (ButtonsHeld(motion.state)) {
+      if (editor_.MouseCapture() != nullptr) HideCursorIfStyleAsks();
+      editor_.OnMouseDrag(PointerX(), PointerY(), dx, dy, mod);
+    } else {
+      editor_.OnMouseOver(PointerX(), PointerY(), mod);
+    }
+  }
+
+  void OnKey(XKeyEvent& key, bool down) {
+    if (down) {
+      IKeyPress press;
+      if (TranslateKey(key, press) && editor_.OnKeyDown(PointerX(), PointerY(), press)) return;
+      // Only keys read from the window go back; with the focus taken for the text entry they stay here.
+      if (keys_ == EditorKeys::FromWindow && !focusTaken_) {
+        forwardedKeys_.insert(key.keycode);
+        ForwardToHost(key);
+      }
+    } else if (forwardedKeys_.erase(key.keycode) > 0) {
+      ForwardToHost(key);
+    }
+  }
+
+  // A key the editor did not use, sent on to the host's window as if it had gone there.
+  void ForwardToHost(XKeyEvent key) {
+    XEvent event{};
+    key.window = parent_;
+    key.subwindow = None;
+    event.xkey = key;
+    ErrorTrap trap(display_);
+    XSendEvent(display_, parent_, True, key.type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  }
+
+  // The vector controls' styles say whether the pointer hides while it drags them.
+  void HideCursorIfStyleAsks() {
+    if (cursorHidden_) return;
+    const auto* vector = dynamic_cast<const IVectorBase*>(editor_.MouseCapture());
+    if (vector == nullptr || !vector->Style().hideCursor) return;
+    if (blankCursor_ == None) {
+      static const char kEmpty[1] = {0};
+      const Pixmap blank = XCreateBitmapFromData(display_, window_, kEmpty, 1, 1);
+      XColor black{};
+      blankCursor_ = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
+      XFreePixmap(display_, blank);
+    }
+    XDefineCursor(display_, window_, blankCursor_);
+    cursorHidden_ = true;
+  }
+
+  void ShowCursor() {
+    if (!cursorHidden_) return;
+    XUndefineCursor(display_, window_);
+    cursorHidden_ = false;
+  }
+
+  // While the editor's text entry is open the window holds the keyboard focus; afterwards it gives it back.
+  void FollowTextEntry() {
+    const bool open = editor_.TextEntryOpen();
+    if (open && !focusTaken_) {
+      int revert = 0;
+      XGetInputFocus(display_, &focusBefore_, &revert);
+      if (keys_ == EditorKeys::FromHost) XSelectInput(display_, window_, EventMask(true));
+      ErrorTrap trap(display_);  // a window not yet viewable cannot take the focus
+      XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+      focusTaken_ = true;
+    } else if (!open && focusTaken_) {
+      ReturnFocus();
+    }
+  }
+
+  void ReturnFocus() {
+    if (!focusTaken_) return;
+    focusTaken_ = false;
+    if (keys_ == EditorKeys::FromHost) XSelectInput(display_, window_, EventMask(false));
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (focus != window_) return;  // the user has put it elsewhere already
+    ErrorTrap trap(display_);
+    XSetInputFocus(display_, focusBefore_ == window_ ? parent_ : focusBefore_, RevertToParent, CurrentTime);
+  }
+
+  struct Press {
+    unsigned button = 0;
+    Time time = 0;
+    int x = 0;
+    int y = 0;
+  };
+
+  Display* display_;
+  ::Window parent_;
+  ::Window window_ = None;
+  Visual* visual_ = nullptr;
+  IGraphics& editor_;
+  EditorKeys keys_;
+  int width_ = 1;
+  int height_ = 1;
+  cairo_surface_t* target_ = nullptr;  // the window
+  cairo_surface_t* back_ = nullptr;    // what it shows, drawn at the editor's scale
+  bool wholeWindowPending_ = true;
+  bool destroyed_ = false;
+  Clock::time_point nextFrame_{};
+  Clock::time_point lastFrame_{};
+  int pointerX_ = 0;  // device pixels
+  int pointerY_ = 0;
+  Press lastPress_;
+  Cursor blankCursor_ = None;
+  bool cursorHidden_ = false;
+  bool focusTaken_ = false;
+  ::Window focusBefore_ = None;
+  std::set<unsigned> forwardedKeys_;
+};
+
+}  // namespace
+
+std::unique_ptr<IEditorWindow> IEditorWindow::Open(void* parent, IGraphics& editor, EditorKeys keys) {
+  if (parent == nullptr) return nullptr;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
+  auto window = std::make_unique<X11EditorWindow>(
+      display, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(parent)), editor, keys);
+  if (!window->Created()) return nullptr;
+  return window;
+}
+
+}  // namespace platform
