@@ -8,6 +8,7 @@
 function(oxlen_add_deliverable target)
   cmake_parse_arguments(D "" "FORMAT;GLUE;OUTPUT_NAME;LINUX_DIR;WINDOWS_OUTPUT_NAME;WINDOWS_DIR;WINDOWS_SUFFIX" "SOURCES;EXPORTS" ${ARGN})
   add_library(${target} MODULE ${D_SOURCES})
+  oxlen_layer(${target} formats)
   # The pictures and fonts register themselves at load, so their objects are linked in directly.
   target_link_libraries(${target} PRIVATE oxlen ${D_GLUE} oxlen_embedded_resources oxlen_warnings)
   set_target_properties(${target} PROPERTIES PREFIX "")

@@ -105,6 +105,7 @@ function(oxlen_embed_resources target)
   file(REMOVE ${table}.tmp)
 
   add_library(${target} OBJECT ${table} ${sources})
+  oxlen_layer(${target} platform)
   target_link_libraries(${target} PUBLIC oxlen_platform)
   foreach(dependency IN LISTS E_DEPENDS)
     add_dependencies(${target} ${dependency})
