@@ -1,5 +1,7 @@
 #include "platform/IPlugAPIBase.h"
 
+#include <algorithm>
+
 namespace platform {
 
 IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const PluginConfig& config)
@@ -37,18 +39,107 @@ void IPlugAPIBase::ForwardHostChangeToEditor(int paramIdx) {
   if (const IParam* param = ParamAt(paramIdx)) paramChangesToEditor_.TryPush({paramIdx, param->Value()});
 }
 
-IGraphics* IPlugAPIBase::OpenEditor() {
+namespace {
+
+// The scale limits that keep an editor of the design size within the configured pixel limits (0 where none is
+// set leaves the editor's own limit).
+void LimitEditorScale(IGraphics& editor, const IPluginBase& plugin) {
+  if (plugin.EditorWidth() <= 0 || plugin.EditorHeight() <= 0) return;
+  const auto ratio = [](int limit, int size) { return static_cast<float>(limit) / static_cast<float>(size); };
+  float minScale = editor.MinScale();
+  float maxScale = editor.MaxScale();
+  if (plugin.MinEditorWidth() > 0 && plugin.MinEditorHeight() > 0) {
+    minScale = std::max(ratio(plugin.MinEditorWidth(), plugin.EditorWidth()),
+                        ratio(plugin.MinEditorHeight(), plugin.EditorHeight()));
+  }
+  if (plugin.MaxEditorWidth() > 0 && plugin.MaxEditorHeight() > 0) {
+    maxScale = std::min(ratio(plugin.MaxEditorWidth(), plugin.EditorWidth()),
+                        ratio(plugin.MaxEditorHeight(), plugin.EditorHeight()));
+  }
+  if (minScale <= maxScale) editor.SetScaleLimits(minScale, maxScale);
+}
+
+}  // namespace
+
+IGraphics* IPlugAPIBase::OpenEditor(void* parentWindow) {
   if (openEditor_) return openEditor_.get();
   if (!editorFactory) return nullptr;
   openEditor_ = editorFactory();
   if (!openEditor_) return nullptr;
   openEditor_->SetOwningPlugin(this);
+  LimitEditorScale(*openEditor_, *this);
   if (editorWasClosed_) {
     openEditor_->ResizeEditor(rememberedSize_.width, rememberedSize_.height, rememberedSize_.drawScale);
   }
+  if (parentWindow != nullptr) {
+    editorWindow_ = IEditorWindow::Open(parentWindow, *openEditor_, editorKeys_);
+    if (!editorWindow_) {
+      openEditor_.reset();
+      return nullptr;
+    }
+  }
+  openEditor_->hostWindowResize = [this](int width, int height) { FollowEditorSize(width, height); };
   if (editorLayout) editorLayout(*openEditor_);
   ShowAllParamValues();
   return openEditor_.get();
+}
+
+void IPlugAPIBase::FollowEditorSize(int pixelWidth, int pixelHeight) {
+  if (editorHost_ != nullptr) editorHost_->ResizeHostWindow(pixelWidth, pixelHeight);
+  // Whether or not the host followed (it resizes the window itself in VST3), the window takes the editor's size.
+  if (editorWindow_ && (editorWindow_->PixelWidth() != pixelWidth || editorWindow_->PixelHeight() != pixelHeight)) {
+    editorWindow_->SetPixelSize(pixelWidth, pixelHeight);
+  }
+}
+
+void IPlugAPIBase::EditorIdle() {
+  if (editorWindow_) {
+    editorWindow_->Pump();
+    // A size changed without the size grip (a resize in the layout or an action) reaches the host here.
+    if (openEditor_) {
+      const int width = EditorPixelWidth(*openEditor_);
+      const int height = EditorPixelHeight(*openEditor_);
+      if (editorWindow_->PixelWidth() != width || editorWindow_->PixelHeight() != height) {
+        FollowEditorSize(width, height);
+      }
+    }
+  }
+  HostIdleTick();
+}
+
+void IPlugAPIBase::HostIdleTick() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastHostTick_ < std::chrono::milliseconds(IdleTimer::kIntervalMs)) return;
+  lastHostTick_ = now;
+  idleTimer_.HostIdle();
+}
+
+void IPlugAPIBase::EditorPixelSize(int& width, int& height) {
+  if (openEditor_) {
+    width = EditorPixelWidth(*openEditor_);
+    height = EditorPixelHeight(*openEditor_);
+    return;
+  }
+  // The size an opening would give: the factory's editor with the remembered size, without a layout.
+  std::unique_ptr<IGraphics> next = editorFactory ? editorFactory() : nullptr;
+  if (!next) {
+    width = EditorWidth();
+    height = EditorHeight();
+    return;
+  }
+  if (editorWasClosed_) next->ResizeEditor(rememberedSize_.width, rememberedSize_.height, rememberedSize_.drawScale);
+  width = EditorPixelWidth(*next);
+  height = EditorPixelHeight(*next);
+}
+
+void IPlugAPIBase::SetEditorPixelSize(int width, int height) {
+  if (editorWindow_) editorWindow_->SetPixelSize(width, height);
+}
+
+bool IPlugAPIBase::OnHostKeyDown(const IKeyPress& key) {
+  if (!openEditor_) return false;
+  if (editorWindow_) return editorWindow_->OnHostKey(key);
+  return openEditor_->OnKeyDown(openEditor_->LastMouseDownX(), openEditor_->LastMouseDownY(), key);
 }
 
 void IPlugAPIBase::CloseEditor() {
@@ -56,6 +147,7 @@ void IPlugAPIBase::CloseEditor() {
   rememberedSize_ = {openEditor_->Width(), openEditor_->Height(), openEditor_->DrawScale()};
   editorWasClosed_ = true;
   openEditor_->ReleaseEditorMouseCapture();  // a gesture still under way ends before its editor goes
+  editorWindow_.reset();
   openEditor_.reset();
 }
 
@@ -92,35 +184,33 @@ void IPlugAPIBase::SetParameterValueFromUI(int paramIdx, double value) {
   IParam* param = ParamAt(paramIdx);
   if (param == nullptr) return;
   param->StoreValue(value);
-  if (informHostOfParamEdit) {
-    const double normalized = param->NormalizedValue();
-    informHostOfParamEdit(ParamEditStep::Begin, paramIdx, normalized);
-    informHostOfParamEdit(ParamEditStep::Set, paramIdx, normalized);
-    informHostOfParamEdit(ParamEditStep::End, paramIdx, normalized);
-  }
+  const double normalized = param->NormalizedValue();
+  InformHost(ParamEditStep::Begin, paramIdx, normalized);
+  InformHost(ParamEditStep::Set, paramIdx, normalized);
+  InformHost(ParamEditStep::End, paramIdx, normalized);
   OnParamChange(paramIdx, ParamChangeSource::UI, 0);
 }
 
 void IPlugAPIBase::BeginInformHostOfParamChangeFromUI(int paramIdx) {
   const IParam* param = ParamAt(paramIdx);
-  if (param != nullptr && informHostOfParamEdit) {
-    informHostOfParamEdit(ParamEditStep::Begin, paramIdx, param->NormalizedValue());
-  }
+  if (param != nullptr) InformHost(ParamEditStep::Begin, paramIdx, param->NormalizedValue());
 }
 
 void IPlugAPIBase::SendParameterValueFromUI(int paramIdx, double value) {
   IParam* param = ParamAt(paramIdx);
   if (param == nullptr) return;
   param->StoreValue(value);
-  if (informHostOfParamEdit) informHostOfParamEdit(ParamEditStep::Set, paramIdx, param->NormalizedValue());
+  InformHost(ParamEditStep::Set, paramIdx, param->NormalizedValue());
   OnParamChange(paramIdx, ParamChangeSource::UI, 0);
 }
 
 void IPlugAPIBase::EndInformHostOfParamChangeFromUI(int paramIdx) {
   const IParam* param = ParamAt(paramIdx);
-  if (param != nullptr && informHostOfParamEdit) {
-    informHostOfParamEdit(ParamEditStep::End, paramIdx, param->NormalizedValue());
-  }
+  if (param != nullptr) InformHost(ParamEditStep::End, paramIdx, param->NormalizedValue());
+}
+
+void IPlugAPIBase::InformHost(ParamEditStep step, int paramIdx, double normalized) {
+  if (editorHost_ != nullptr) editorHost_->InformHostOfParamEdit(step, paramIdx, normalized);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,11 +13,24 @@
 #include "platform/ParamChangeQueue.h"
 #include "platform/PluginConfig.h"
 #include "platform/graphics/IGraphics.h"
+#include "platform/graphics/windows/EditorWindow.h"
 
 namespace platform {
 
 // The steps in which the host hears of an edit made in the editor.
 enum class ParamEditStep { Begin, Set, End };
+
+// The host's side of the editor, which each format's glue implements: the one road from the editor to the
+// host. Editor thread.
+class IEditorHost {
+ public:
+  // An edit made in the editor (the value is normalised), in the format's own terms.
+  virtual void InformHostOfParamEdit(ParamEditStep step, int paramIdx, double normalized) = 0;
+  // The editor wants its window in the host to be this many pixels; true when the host's window follows.
+  virtual bool ResizeHostWindow(int pixelWidth, int pixelHeight) = 0;
+
+  virtual ~IEditorHost() = default;
+};
 
 // The one plug-in base a product derives from: parameters and presets, the processor, the idle timer and the
 // editor. Each format's glue wraps an object of it and sets what the format decides (API name, connected
@@ -46,23 +60,44 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
   std::function<std::unique_ptr<IGraphics>()> editorFactory;
   std::function<void(IGraphics&)> editorLayout;
 
-  // Installed by the format glue: tells the host of an edit made in the editor (editor thread; the value is
-  // normalised).
-  std::function<void(ParamEditStep step, int paramIdx, double normalized)> informHostOfParamEdit;
+  // Format glue, once: the host's side of the editor (null: the host hears nothing), and how keys reach the
+  // editor's window.
+  void SetEditorHost(IEditorHost* host, EditorKeys keys = EditorKeys::FromWindow) {
+    editorHost_ = host;
+    editorKeys_ = keys;
+  }
 
   // Format glue, before the first tick: the thread that runs the editor from now on is the calling one.
   void BindEditorThreadToCurrent() { editorThread_.store(std::this_thread::get_id()); }
   // Any thread.
   bool OnEditorThread() const { return editorThread_.load() == std::this_thread::get_id(); }
 
-  // Editor thread: makes a new editor (editorFactory), gives it the size remembered from the last close, lays it
-  // out (editorLayout) and shows every parameter on its controls. Returns the open editor (the existing one
-  // when already open); null without an editorFactory.
-  IGraphics* OpenEditor();
-  // Editor thread: remembers the editor's size and scale, then destroys it with all its controls.
+  // Editor thread (the host's user-interface thread): makes a new editor (editorFactory) within the editor
+  // size limits of the configuration, gives it the size remembered from the last close, opens its window in
+  // the host's parent window (X11: a Window id; Windows: an HWND), lays it out (editorLayout) and shows every
+  // parameter on its controls. Without a parent the editor has no window (as for drawing it headless). Returns
+  // the open editor (the existing one when already open); null without an editorFactory, or when no window can
+  // be made in the parent.
+  IGraphics* OpenEditor(void* parentWindow = nullptr);
+  // Editor thread: remembers the editor's size and scale, then destroys its window and the editor with all its
+  // controls.
   void CloseEditor();
-  // Editor thread: the open editor, or null.
+  // Editor thread: the open editor and its window, or null.
   IGraphics* Editor() const { return openEditor_.get(); }
+  IEditorWindow* EditorWindow() const { return editorWindow_.get(); }
+
+  // Editor thread, the host's idle calls (VST2 effEditIdle, the run loop's timer in VST3, the AAX view's
+  // timer): the window's events and frames, and the idle timer's tick, at most once every 20 ms.
+  void EditorIdle();
+  // The idle timer's tick alone, at most once every 20 ms (a host's idle call without an editor).
+  void HostIdleTick();
+  // The editor's size in pixels: the open one's, otherwise the size the next opening gives it.
+  void EditorPixelSize(int& width, int& height);
+  // Editor thread: the host has made the editor's window this size (VST3 onSize); the window follows.
+  void SetEditorPixelSize(int width, int height);
+  // Editor thread: a key the host hands over (VST2 effEditKeyDown, VST3 onKeyDown); true when the editor used
+  // it.
+  bool OnHostKeyDown(const IKeyPress& key);
 
   // Any thread: shows every parameter's current value on every control bound to it; nothing while no editor is
   // open. Off the editor thread it is handed to the next idle tick.
@@ -76,8 +111,8 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
   void SendMessageToControl(int tag, int messageKind, int dataSize, const void* data);
 
   // Editor thread, the entry of every edit made in a control: the value is snapped to the parameter's step,
-  // clamped and stored; the host is told (begin, set, end) through informHostOfParamEdit; then OnParamChange
-  // with source UI.
+  // clamped and stored; the host is told (begin, set, end) through the editor host; then OnParamChange with
+  // source UI.
   void SetParameterValueFromUI(int paramIdx, double value);
   // Editor thread, the same edit spread over a gesture (a mouse press in the editor): the host hears one begin,
   // then a set for each value stored (each followed by OnParamChange with source UI), then one end. The editor
@@ -101,6 +136,10 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
  private:
   void ShowAllParamValues();
   void DrainParamChangeQueue();
+  void InformHost(ParamEditStep step, int paramIdx, double normalized);
+  // The editor's new size, from the editor (its size grip) or found at an idle call: the host is asked for a
+  // window of that size, and the editor's window takes it.
+  void FollowEditorSize(int pixelWidth, int pixelHeight);
 
   struct RememberedEditorSize {
     int width = 0;
@@ -112,6 +151,10 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
   std::string apiName_;
   std::atomic<std::thread::id> editorThread_;
   std::unique_ptr<IGraphics> openEditor_;
+  std::unique_ptr<IEditorWindow> editorWindow_;  // destroyed before the editor
+  IEditorHost* editorHost_ = nullptr;
+  EditorKeys editorKeys_ = EditorKeys::FromWindow;
+  std::chrono::steady_clock::time_point lastHostTick_{};
   RememberedEditorSize rememberedSize_;
   bool editorWasClosed_ = false;
   ParamChangeQueue paramChangesToEditor_;

@@ -112,10 +112,17 @@ TEST_F(EditorDelegateTest, MessagesReachTheTaggedControlOnTheEditorThreadOnly) {
 }
 
 TEST_F(EditorDelegateTest, AnEditorEditIsSnappedStoredToldToTheHostThenNotified) {
-  std::vector<std::tuple<ParamEditStep, int, double, std::size_t>> told;
-  plugin.informHostOfParamEdit = [&](ParamEditStep step, int paramIdx, double normalized) {
-    told.emplace_back(step, paramIdx, normalized, plugin.notifications.size());
-  };
+  struct Host : IEditorHost {
+    explicit Host(TestPlugin& p) : plugin(p) {}
+    void InformHostOfParamEdit(ParamEditStep step, int paramIdx, double normalized) override {
+      told.emplace_back(step, paramIdx, normalized, plugin.notifications.size());
+    }
+    bool ResizeHostWindow(int, int) override { return false; }
+    TestPlugin& plugin;
+    std::vector<std::tuple<ParamEditStep, int, double, std::size_t>> told;
+  } host(plugin);
+  auto& told = host.told;
+  plugin.SetEditorHost(&host);
   plugin.SetParameterValueFromUI(3, 0.6);  // snapped to 1
   EXPECT_EQ(plugin.ParamAt(3)->Value(), 1.0);
   ASSERT_EQ(told.size(), 3u);

@@ -61,9 +61,6 @@ AaxEffect::AaxEffect(std::unique_ptr<IPlugAPIBase> plugin)
   plugin_->SetBlockSize(0);
   plugin_->SetApiName("AAX");
   plugin_->SetHostChangesReachEditorThroughQueue(true);
-  plugin_->informHostOfParamEdit = [this](ParamEditStep step, int paramIdx, double normalized) {
-    TellHostOfEdit(step, paramIdx, normalized);
-  };
 }
 
 AAX_Result AaxEffect::Initialize(IAaxController* controller) {

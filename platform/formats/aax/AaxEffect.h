@@ -52,6 +52,9 @@ class AaxEffect final : public AaxHostedObject<IAaxEffectParameters> {
   void RenderAudio(const AaxRenderInfo& info);
 
   IPlugAPIBase& Plugin() { return *plugin_; }
+  // Editor thread: an edit made in the editor, told to the host's automation (touch, set, release); the GUI
+  // object, which is the editor's host side, calls it.
+  void TellHostOfEdit(ParamEditStep step, int paramIdx, double normalized);
 
  private:
   // A host parameter: the bypass, a parameter index, or none for an unknown identifier.
@@ -62,7 +65,6 @@ class AaxEffect final : public AaxHostedObject<IAaxEffectParameters> {
   };
   HostParam FindHostParam(const char* id) const;
   void TellHostOfValue(int paramIdx);
-  void TellHostOfEdit(ParamEditStep step, int paramIdx, double normalized);
   void CopyThrough(const AaxRenderInfo& info, int offset, int frames);
   void RenderPiece(const AaxRenderInfo& info, int sideChainChannel, int offset, int frames);
 

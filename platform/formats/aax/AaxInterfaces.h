@@ -222,7 +222,18 @@ class IAaxEffectParameters : public IAaxUnknown {
   ~IAaxEffectParameters() = default;
 };
 
-// The editor side of one instance.
+// The host's holder of a GUI's view: the GUI asks it to resize the view (in pixels). It belongs to the host.
+class IAaxViewContainer {
+ public:
+  virtual AAX_Result SetViewSize(std::int32_t width, std::int32_t height) = 0;
+
+ protected:
+  ~IAaxViewContainer() = default;
+};
+
+// The editor side of one instance. The host hands it its view container before it creates the view's
+// contents in the parent window (on Linux an X11 Window id), and calls TimerWakeup from its user-interface
+// thread while the view is open.
 class IAaxEffectGui : public IAaxUnknown {
  public:
   virtual AAX_Result Initialize(IAaxEffectParameters* effect) = 0;
@@ -230,6 +241,7 @@ class IAaxEffectGui : public IAaxUnknown {
   virtual AAX_Result CreateViewContents(void* parentWindow) = 0;
   virtual AAX_Result DeleteViewContents() = 0;
   virtual AAX_Result TimerWakeup() = 0;
+  virtual AAX_Result SetViewContainer(IAaxViewContainer* container) = 0;  // null: none any more
 
  protected:
   ~IAaxEffectGui() = default;

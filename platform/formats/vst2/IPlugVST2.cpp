@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -71,28 +73,64 @@ IPlugVST2::IPlugVST2(std::unique_ptr<IPlugAPIBase> plugin, HostCallback host, co
   effect_.processReplacing = &ProcessReplacingEntry;
   effect_.processDoubleReplacing = &ProcessDoubleReplacingEntry;
 
-  // Host changes arrive on the host's threads: they reach the editor through the queue. Edits made in the
-  // editor reach the host as begin, automate, end.
+  // Host changes arrive on the host's threads: they reach the editor through the queue.
   p.SetHostChangesReachEditorThroughQueue(true);
-  p.informHostOfParamEdit = [this](ParamEditStep step, int paramIdx, double normalized) {
-    switch (step) {
-      case ParamEditStep::Begin:
-        HostCall(audioMasterBeginEdit, paramIdx, 0, nullptr, 0.0f);
-        break;
-      case ParamEditStep::Set:
-        HostCall(audioMasterAutomate, paramIdx, 0, nullptr, static_cast<float>(normalized));
-        break;
-      case ParamEditStep::End:
-        HostCall(audioMasterEndEdit, paramIdx, 0, nullptr, 0.0f);
-        break;
-    }
-  };
+  p.SetEditorHost(this, EditorKeys::FromWindow);
 
   inputPointers_.assign(static_cast<std::size_t>(effect_.numInputs), nullptr);
   outputPointers_.assign(static_cast<std::size_t>(effect_.numOutputs), nullptr);
 }
 
-IPlugVST2::~IPlugVST2() = default;
+IPlugVST2::~IPlugVST2() {
+  // A host may close the effect with its editor open; the editor goes while the host can still hear of it.
+  plugin_->CloseEditor();
+  plugin_->SetEditorHost(nullptr);
+}
+
+// Edits made in the editor reach the host as begin, automate, end.
+void IPlugVST2::InformHostOfParamEdit(ParamEditStep step, int paramIdx, double normalized) {
+  switch (step) {
+    case ParamEditStep::Begin:
+      HostCall(audioMasterBeginEdit, paramIdx, 0, nullptr, 0.0f);
+      break;
+    case ParamEditStep::Set:
+      HostCall(audioMasterAutomate, paramIdx, 0, nullptr, static_cast<float>(normalized));
+      break;
+    case ParamEditStep::End:
+      HostCall(audioMasterEndEdit, paramIdx, 0, nullptr, 0.0f);
+      break;
+  }
+}
+
+bool IPlugVST2::ResizeHostWindow(int pixelWidth, int pixelHeight) {
+  return HostCall(audioMasterSizeWindow, pixelWidth, pixelHeight, nullptr, 0.0f) != 0;
+}
+
+std::intptr_t IPlugVST2::EditorKeyDown(std::int32_t character, std::intptr_t virtualKey, float modifiers) {
+  IKeyPress key;
+  const auto bits = static_cast<std::int32_t>(modifiers);
+  key.shift = (bits & MODIFIER_SHIFT) != 0;
+  key.alt = (bits & MODIFIER_ALTERNATE) != 0;
+  key.ctrl = (bits & (MODIFIER_CONTROL | MODIFIER_COMMAND)) != 0;
+  static constexpr std::pair<std::intptr_t, int> kKeys[] = {
+      {VKEY_BACK, kVK_BACK}, {VKEY_TAB, kVK_TAB},   {VKEY_RETURN, kVK_RETURN}, {VKEY_ENTER, kVK_RETURN},
+      {VKEY_ESCAPE, kVK_ESCAPE}, {VKEY_END, kVK_END}, {VKEY_HOME, kVK_HOME},   {VKEY_LEFT, kVK_LEFT},
+      {VKEY_UP, kVK_UP},     {VKEY_RIGHT, kVK_RIGHT}, {VKEY_DOWN, kVK_DOWN},   {VKEY_DELETE, kVK_DELETE},
+  };
+  for (const auto& [vkey, vk] : kKeys) {
+    if (vkey == virtualKey) key.vk = vk;
+  }
+  if (key.vk == kVK_TAB) key.utf8.push_back('\t');
+  if (key.vk == kVK_RETURN) key.utf8.push_back('\r');
+  if (key.vk == 0) {
+    // A character key: the host gives its ASCII character.
+    const int c = virtualKey == VKEY_SPACE ? ' ' : character;
+    if (c < 0x20 || c > 0x7E) return 0;
+    key.utf8.push_back(static_cast<char>(c));
+    key.vk = std::toupper(c);
+  }
+  return plugin_->OnHostKeyDown(key) ? 1 : 0;
+}
 
 IPlugVST2* IPlugVST2::FromEffect(AEffect* effect) {
   return effect != nullptr ? static_cast<IPlugVST2*>(effect->object) : nullptr;
@@ -194,17 +232,30 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
     case effSetChunk:
       return SetChunk(index == 0 ? ChunkKind::Bank : ChunkKind::Program, ptr, value) ? 1 : 0;
 
-    case effEditGetRect:
-      // No editor window exists: no rectangle to give.
-      if (ptr != nullptr) *static_cast<ERect**>(ptr) = nullptr;
-      return 0;
+    case effEditGetRect: {
+      if (ptr == nullptr) return 0;
+      int width = 0;
+      int height = 0;
+      p.EditorPixelSize(width, height);
+      editorRect_ = {0, 0, static_cast<std::int16_t>(height), static_cast<std::int16_t>(width)};
+      *static_cast<ERect**>(ptr) = &editorRect_;
+      return 1;
+    }
     case effEditOpen:
+      return ptr != nullptr && p.OpenEditor(ptr) != nullptr ? 1 : 0;
     case effEditClose:
-      return 0;
+      p.CloseEditor();
+      return 1;
     case effEditIdle:
-    case effIdle:
-      TickIdleTimer();
+      p.EditorIdle();
       return 0;
+    case effIdle:
+      p.HostIdleTick();
+      return 0;
+    case effEditKeyDown:
+      return EditorKeyDown(index, value, opt);
+    case effEditKeyUp:
+      return 0;  // the editor acts on presses only
 
     case effGetInputProperties:
       return FillPinProperties(Input, index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
@@ -423,11 +474,5 @@ bool IPlugVST2::FillPinProperties(ChannelDirection direction, int index, VstPinP
   return true;
 }
 
-void IPlugVST2::TickIdleTimer() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastTick_ < std::chrono::milliseconds(IdleTimer::kIntervalMs)) return;
-  lastTick_ = now;
-  plugin_->Timer().HostIdle();
-}
 
 }  // namespace platform

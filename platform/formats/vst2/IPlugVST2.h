@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,7 +13,12 @@ namespace platform {
 
 // The VST2 glue around one plug-in object: it owns the object, publishes the effect record the host talks to,
 // and translates the host's calls into the plug-in base's operations. effClose destroys the glue and the object.
-class IPlugVST2 {
+//
+// The editor opens in the parent window of effEditOpen, runs from effEditIdle (events, frames and the idle
+// timer's tick), tells the host of edits (audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit) and
+// asks for its window size (audioMasterSizeWindow); effEditGetRect gives its current size. Keys reach it from
+// its window, or from the host through effEditKeyDown; those it does not use go back to the host.
+class IPlugVST2 : private IEditorHost {
  public:
   IPlugVST2(std::unique_ptr<IPlugAPIBase> plugin, vst2::HostCallback host, const PluginConfig& config);
   ~IPlugVST2();
@@ -51,7 +55,9 @@ class IPlugVST2 {
   void ReadHostTempo();
   bool SetSpeakerArrangement(const vst2::VstSpeakerArrangement* inputs, const vst2::VstSpeakerArrangement* outputs);
   bool FillPinProperties(ChannelDirection direction, int index, vst2::VstPinProperties* pin) const;
-  void TickIdleTimer();
+  void InformHostOfParamEdit(ParamEditStep step, int paramIdx, double normalized) override;
+  bool ResizeHostWindow(int pixelWidth, int pixelHeight) override;
+  std::intptr_t EditorKeyDown(std::int32_t character, std::intptr_t virtualKey, float modifiers);
   void SetProgramName(const char* name);
 
   // Chunks, only when a host asks (none are announced): an 8-byte header, then the values of the current
@@ -75,7 +81,7 @@ class IPlugVST2 {
   std::vector<double*> inputPointers_;
   std::vector<double*> outputPointers_;
 
-  std::chrono::steady_clock::time_point lastTick_{};
+  vst2::ERect editorRect_{};  // what effEditGetRect hands out
   ByteChunk bankChunk_;
   ByteChunk programChunk_;
 };

@@ -96,6 +96,8 @@ enum EffectOpcode : std::int32_t {
   effGetTailSize = 52,
   effIdle = 53,
   effGetVstVersion = 58,
+  effEditKeyDown = 59,  // index: the character, value: a VstVirtualKey, opt: VstModifierKey bits
+  effEditKeyUp = 60,
   effStartProcess = 71,
   effStopProcess = 72,
   effSetProcessPrecision = 77,
@@ -107,6 +109,7 @@ enum HostOpcode : std::int32_t {
   audioMasterVersion = 1,
   audioMasterCurrentId = 2,
   audioMasterIdle = 3,
+  audioMasterSizeWindow = 15,  // index: width, value: height, in pixels
   audioMasterGetTime = 7,
   audioMasterGetSampleRate = 16,
   audioMasterGetBlockSize = 17,
@@ -186,6 +189,29 @@ struct VstSpeakerArrangement {
   std::int32_t type;
   std::int32_t numChannels;
   VstSpeakerProperties speakers[8];
+};
+
+// Keys of effEditKeyDown and effEditKeyUp that type no character, and the modifier bits.
+enum VstVirtualKey : std::int32_t {
+  VKEY_BACK = 1,
+  VKEY_TAB = 2,
+  VKEY_RETURN = 4,
+  VKEY_ESCAPE = 6,
+  VKEY_SPACE = 7,
+  VKEY_END = 9,
+  VKEY_HOME = 10,
+  VKEY_LEFT = 11,
+  VKEY_UP = 12,
+  VKEY_RIGHT = 13,
+  VKEY_DOWN = 14,
+  VKEY_ENTER = 19,
+  VKEY_DELETE = 22,
+};
+enum VstModifierKey : std::int32_t {
+  MODIFIER_SHIFT = 1 << 0,
+  MODIFIER_ALTERNATE = 1 << 1,
+  MODIFIER_COMMAND = 1 << 2,
+  MODIFIER_CONTROL = 1 << 3,
 };
 
 // effEditGetRect answers with a pointer to one.

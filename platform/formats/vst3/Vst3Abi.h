@@ -480,7 +480,7 @@ class IComponentHandler : public FUnknown {
   ~IComponentHandler() = default;
 };
 
-class IPlugView;  // the editor view; none is created yet
+class IPlugView;
 
 class IEditController : public IPluginBase {
  public:
@@ -502,6 +502,107 @@ class IEditController : public IPluginBase {
 
  protected:
   ~IEditController() = default;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Editor view
+
+// The kind of parent window a host hands to IPlugView::attached; on Linux the parent is an X11 Window id.
+inline constexpr const char* kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
+
+// A view's rectangle in pixels of the parent window.
+struct ViewRect {
+  int32 left;
+  int32 top;
+  int32 right;
+  int32 bottom;
+
+  int32 getWidth() const { return right - left; }
+  int32 getHeight() const { return bottom - top; }
+};
+
+// Key codes of onKeyDown and onKeyUp for keys that type no character, and the modifier bits.
+enum VirtualKeyCodes : int16 {
+  KEY_BACK = 1,
+  KEY_TAB = 2,
+  KEY_RETURN = 4,
+  KEY_ESCAPE = 6,
+  KEY_SPACE = 7,
+  KEY_END = 9,
+  KEY_HOME = 10,
+  KEY_LEFT = 11,
+  KEY_UP = 12,
+  KEY_RIGHT = 13,
+  KEY_DOWN = 14,
+  KEY_ENTER = 19,
+  KEY_DELETE = 22,
+};
+enum KeyModifier : int16 { kShiftKey = 1 << 0, kAlternateKey = 1 << 1, kCommandKey = 1 << 2, kControlKey = 1 << 3 };
+
+class IPlugFrame;
+
+// The plug-in's view. The host resizes its window only after resizeView, then calls onSize; keys come from the
+// host through onKeyDown and onKeyUp.
+class IPlugView : public FUnknown {
+ public:
+  static constexpr Uid iid = Uid::FromGroups(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
+  virtual tresult OXLEN_VST3_CALL isPlatformTypeSupported(FIDString type) = 0;
+  virtual tresult OXLEN_VST3_CALL attached(void* parent, FIDString type) = 0;
+  virtual tresult OXLEN_VST3_CALL removed() = 0;
+  virtual tresult OXLEN_VST3_CALL onWheel(float distance) = 0;
+  virtual tresult OXLEN_VST3_CALL onKeyDown(char16 key, int16 keyCode, int16 modifiers) = 0;
+  virtual tresult OXLEN_VST3_CALL onKeyUp(char16 key, int16 keyCode, int16 modifiers) = 0;
+  virtual tresult OXLEN_VST3_CALL getSize(ViewRect* size) = 0;
+  virtual tresult OXLEN_VST3_CALL onSize(ViewRect* newSize) = 0;
+  virtual tresult OXLEN_VST3_CALL onFocus(TBool state) = 0;
+  virtual tresult OXLEN_VST3_CALL setFrame(IPlugFrame* frame) = 0;
+  virtual tresult OXLEN_VST3_CALL canResize() = 0;
+  virtual tresult OXLEN_VST3_CALL checkSizeConstraint(ViewRect* rect) = 0;
+
+ protected:
+  ~IPlugView() = default;
+};
+
+// The host's side of a view.
+class IPlugFrame : public FUnknown {
+ public:
+  static constexpr Uid iid = Uid::FromGroups(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
+  virtual tresult OXLEN_VST3_CALL resizeView(IPlugView* view, ViewRect* newSize) = 0;
+
+ protected:
+  ~IPlugFrame() = default;
+};
+
+// Linux: the host's run loop, asked of the plug-in frame. The host calls an event handler when its file
+// descriptor turns readable, and a timer handler repeatedly at its interval, on its user-interface thread.
+class IEventHandler : public FUnknown {
+ public:
+  static constexpr Uid iid = Uid::FromGroups(0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983);
+  virtual void OXLEN_VST3_CALL onFDIsSet(int fd) = 0;
+
+ protected:
+  ~IEventHandler() = default;
+};
+
+class ITimerHandler : public FUnknown {
+ public:
+  static constexpr Uid iid = Uid::FromGroups(0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9);
+  virtual void OXLEN_VST3_CALL onTimer() = 0;
+
+ protected:
+  ~ITimerHandler() = default;
+};
+
+class IRunLoop : public FUnknown {
+ public:
+  static constexpr Uid iid = Uid::FromGroups(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
+  virtual tresult OXLEN_VST3_CALL registerEventHandler(IEventHandler* handler, int fd) = 0;
+  virtual tresult OXLEN_VST3_CALL unregisterEventHandler(IEventHandler* handler) = 0;
+  virtual tresult OXLEN_VST3_CALL registerTimer(ITimerHandler* handler, uint64 milliseconds) = 0;
+  virtual tresult OXLEN_VST3_CALL unregisterTimer(ITimerHandler* handler) = 0;
+
+ protected:
+  ~IRunLoop() = default;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -548,5 +649,6 @@ static_assert(sizeof(ProcessSetup) == 24);
 static_assert(sizeof(AudioBusBuffers) == 24);
 static_assert(sizeof(ProcessData) == 80);
 static_assert(sizeof(ProcessContext) == 112);
+static_assert(sizeof(ViewRect) == 16);
 
 }  // namespace platform::vst3

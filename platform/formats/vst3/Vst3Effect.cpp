@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -78,9 +79,8 @@ SingleComponentEffect::SingleComponentEffect(std::unique_ptr<IPlugAPIBase> plugi
   inputBuses_[1] = {std::min(maxSidechainChannels_, 2), false};
   outputBus_ = {std::min(maxOutputChannels_, 2), true};
   UpdateConnectedChannels();
-  plugin_->informHostOfParamEdit = [this](ParamEditStep step, int paramIdx, double normalized) {
-    InformHostOfEdit(step, paramIdx, normalized);
-  };
+  // VST3 views take their keys from the host (onKeyDown), not from the window system.
+  plugin_->SetEditorHost(this, EditorKeys::FromHost);
 }
 
 SingleComponentEffect::~SingleComponentEffect() {
@@ -546,7 +546,7 @@ tresult SingleComponentEffect::setParamNormalized(ParamID id, ParamValue value) 
   return kResultOk;
 }
 
-void SingleComponentEffect::InformHostOfEdit(ParamEditStep step, int paramIdx, double normalized) {
+void SingleComponentEffect::InformHostOfParamEdit(ParamEditStep step, int paramIdx, double normalized) {
   if (componentHandler_ == nullptr || ParamFromId(static_cast<ParamID>(paramIdx)) == nullptr) return;
   const auto id = static_cast<ParamID>(paramIdx);
   switch (step) {
@@ -570,7 +570,13 @@ tresult SingleComponentEffect::setComponentHandler(IComponentHandler* handler) {
   return kResultOk;
 }
 
-// The editor view comes with the editor; until then hosts get none.
-IPlugView* SingleComponentEffect::createView(FIDString) { return nullptr; }
+bool SingleComponentEffect::ResizeHostWindow(int pixelWidth, int pixelHeight) {
+  return openView_ != nullptr && openView_->RequestSize(pixelWidth, pixelHeight);
+}
+
+IPlugView* SingleComponentEffect::createView(FIDString name) {
+  if (name == nullptr || std::strcmp(name, "editor") != 0 || !plugin_->editorFactory) return nullptr;
+  return new (std::nothrow) EditorView(*static_cast<IComponent*>(this), *plugin_, openView_);
+}
 
 }  // namespace platform::vst3

@@ -7,6 +7,7 @@
 
 #include "platform/IPlugAPIBase.h"
 #include "platform/formats/vst3/Vst3Abi.h"
+#include "platform/formats/vst3/Vst3View.h"
 
 namespace platform::vst3 {
 
@@ -40,13 +41,17 @@ class ControllerInterface : public IEditController {
 // default, and one output; their mono or stereo arrangements follow the plug-in's channel configurations.
 // Parameters: the plug-in's parameters under their indices, then the host bypass "Bypass".
 //
+// The editor: createView("editor") gives an EditorView; edits made in it reach the host through the component
+// handler (beginEdit, performEdit, endEdit), size requests through the view's plug-in frame.
+//
 // Threads: process() on the audio thread; host changes arrive inside it and reach OnParamChange there (only the
 // last point of each changed parameter in a block counts). Set-up, bus and state calls on the host's thread,
-// never during process(). Controller calls on the host's editor thread.
+// never during process(). Controller and view calls on the host's editor thread.
 class SingleComponentEffect final : public ComponentInterface,
                                     public IAudioProcessor,
                                     public IProcessContextRequirements,
-                                    public ControllerInterface {
+                                    public ControllerInterface,
+                                    private IEditorHost {
  public:
   // The bypass parameter's identifier ("bpas"), apart from the plug-in's indices.
   static constexpr ParamID kBypassParamId = 0x62706173;
@@ -120,8 +125,10 @@ class SingleComponentEffect final : public ComponentInterface,
   void UpdateConnectedChannels();
   IParam* ParamFromId(ParamID id);
   void ApplyParameterChanges(IParameterChanges* changes);
-  // Editor thread: an edit made in the editor, told to the host's component handler.
-  void InformHostOfEdit(ParamEditStep step, int paramIdx, double normalized);
+  // IEditorHost (editor thread): an edit made in the editor, told to the host's component handler; the
+  // editor's wish for another size, asked of the frame of the view that shows it.
+  void InformHostOfParamEdit(ParamEditStep step, int paramIdx, double normalized) override;
+  bool ResizeHostWindow(int pixelWidth, int pixelHeight) override;
   template <typename Sample>
   void ProcessSamples(ProcessData& data);
   // One piece of audio in double precision: through the plug-in, or copied through while bypassed.
@@ -130,6 +137,7 @@ class SingleComponentEffect final : public ComponentInterface,
   std::atomic<uint32> refCount_{1};
   std::unique_ptr<IPlugAPIBase> plugin_;
   IComponentHandler* componentHandler_ = nullptr;
+  EditorView* openView_ = nullptr;  // the view whose editor is open; set and cleared by the view
   std::atomic<bool> bypassed_{false};
 
   int maxInputChannels_ = 0;

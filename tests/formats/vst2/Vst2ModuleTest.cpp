@@ -135,13 +135,20 @@ TEST_F(Vst2ModuleTest, MainGivesACompleteIndependentInstance) {
   EXPECT_EQ(second->ProgramName(33), "Empty");
 }
 
-TEST_F(Vst2ModuleTest, EditorCallsAnswerAsWithoutAnOpenEditor) {
-  ERect* rect = reinterpret_cast<ERect*>(1);
-  EXPECT_EQ(plugin_->Dispatch(effEditGetRect, 0, 0, &rect), 0);
-  EXPECT_EQ(rect, nullptr);
-  EXPECT_EQ(plugin_->Dispatch(effEditOpen), 0);
+TEST_F(Vst2ModuleTest, TheEditorGivesItsSizeBeforeOpeningAndNeedsAParentWindow) {
+  ERect* rect = nullptr;
+  EXPECT_EQ(plugin_->Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->right - rect->left, 899);
+  EXPECT_EQ(rect->bottom - rect->top, 500);
+  // "Plugin Scale" 1.5: the editor opens at 1.5 times its design size.
+  plugin_->Effect().setParameter(&plugin_->Effect(), 26, 0.5f);
+  EXPECT_EQ(plugin_->Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_EQ(rect->right - rect->left, 1349);
+  EXPECT_EQ(rect->bottom - rect->top, 750);
+  EXPECT_EQ(plugin_->Dispatch(effEditOpen), 0);  // no parent window
   EXPECT_EQ(plugin_->Dispatch(effEditIdle), 0);
-  EXPECT_EQ(plugin_->Dispatch(effEditClose), 0);
+  EXPECT_EQ(plugin_->Dispatch(effEditKeyDown, 'a'), 0);  // no editor to take it
 }
 
 TEST_F(Vst2ModuleTest, UnsupportedSpeakerArrangementsAreRefused) {

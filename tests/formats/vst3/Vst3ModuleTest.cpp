@@ -238,7 +238,22 @@ TEST_F(Vst3ModuleTest, TheComponentIsItsOwnControllerWithOneIdentity) {
   EXPECT_EQ(Processor().getTailSamples(), 0u);
   EXPECT_EQ(Processor().canProcessSampleSize(kSample32), kResultTrue);
   EXPECT_EQ(Processor().canProcessSampleSize(kSample64), kResultTrue);
-  EXPECT_EQ(Controller().createView("editor"), nullptr);
+  EXPECT_EQ(Controller().createView("other"), nullptr);
+  IPlugView* view = Controller().createView("editor");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+  EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultFalse);
+  EXPECT_EQ(view->canResize(), kResultFalse);
+  ViewRect size{};
+  EXPECT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_EQ(size.getWidth(), 899);
+  EXPECT_EQ(size.getHeight(), 500);
+  ViewRect asked{10, 20, 2000, 900};
+  EXPECT_EQ(view->checkSizeConstraint(&asked), kResultTrue);
+  EXPECT_EQ(asked.getWidth(), 899);  // only the editor's own grip resizes it
+  EXPECT_EQ(asked.getHeight(), 500);
+  EXPECT_EQ(view->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultFalse);
+  view->release();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -107,13 +107,11 @@ struct HostEdit {
   bool operator==(const HostEdit&) const = default;
 };
 
-class EditorWithPlugin {
+class EditorWithPlugin : private IEditorHost {
  public:
   EditorWithPlugin() {
     plugin.editorFactory = [] { return std::make_unique<IGraphics>(400, 300); };
-    plugin.informHostOfParamEdit = [this](ParamEditStep step, int paramIdx, double normalized) {
-      edits.push_back({step, paramIdx, normalized});
-    };
+    plugin.SetEditorHost(this);
     editor = plugin.OpenEditor();
     editor->textMeasurer = &RecordingDrawContext::Measure;
   }
@@ -124,6 +122,12 @@ class EditorWithPlugin {
   TestPlugin plugin;
   IGraphics* editor = nullptr;
   std::vector<HostEdit> edits;
+
+ private:
+  void InformHostOfParamEdit(ParamEditStep step, int paramIdx, double normalized) override {
+    edits.push_back({step, paramIdx, normalized});
+  }
+  bool ResizeHostWindow(int, int) override { return false; }
 };
 
 inline IMouseMod Mod(bool shift = false, bool ctrl = false) {
