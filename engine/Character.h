@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
-#include "engine/EngineState.h"
+#include "engine/BlockValues.h"
 #include "engine/Primitives.h"
 
 namespace oxlen::engine {
@@ -22,8 +23,8 @@ struct BandRanges {
 
 struct TubeConstants {
   BandRanges band;
-  double bandPassQ;      // slot kTubeBandPass
-  double wideBandPassQ;  // slot kTubeBandPassWide
+  double bandPassQ;      // the tube band filter
+  double wideBandPassQ;  // the wide tube band filter (heard in triode only)
   double cosineFactor;   // weights of the tube harmonics
   double highPassFactor;
   double lowBandFactor;
@@ -35,37 +36,110 @@ inline constexpr std::array<TubeConstants, 2> kTubeConstants{{
     {{376.0, 780.0, 2023.0, 2587.0}, 0.77, 0.06, 0.47, 0.00888, -0.101},
 }};
 
-// Slots of biquadBank run by the character network (slot 17 by the vari-gain stage too, on another signal).
-enum CharacterBiquadSlot : int {
-  kDifferenceLowPass320 = 4,
-  kLowBandLowPass2100 = 5,
-  kDifferenceLowPass160 = 6,
-  kDifferenceHighPass9274 = 7,
-  kHarmonicHighPass = 16,
-  kSharedHarmonicHighPass = 17,
-  kInputLowPass50 = 20,
-  kInputBand60 = 21,
-  kBand203 = 22,
-  kBand10893 = 23,
-  kSideBand761 = 24,
-  kDryBand1034 = 25,
-  kDryBand2981 = 26,
-  kDryHighPass6509 = 27,
+// What a band filter designed at every sample was last designed for: the same request again would write the
+// same coefficients, so it is skipped.
+struct BandDesign {
+  double frequency = std::numeric_limits<double>::quiet_NaN();
+  double q = std::numeric_limits<double>::quiet_NaN();
+  double sampleRate = std::numeric_limits<double>::quiet_NaN();
 };
 
-// Slots of onePoleStates of the character and vari-gain stages.
-enum CharacterOnePoleSlot : int {
-  kHarmonicSmoother = 11,
-  kVariHarmonicSmoother = 12,
-  kDetectorLevelSmoother = 15,
-  kCharacterHistorySmoother = 18,
+// The fixed filters of the character network, designed when the set-up is rebuilt.
+struct CharacterFilters {
+  BiquadSlot reductionLowPass320;
+  BiquadSlot lowBandLowPass2100;
+  BiquadSlot reductionLowPass160;
+  BiquadSlot reductionHighPass9274;  // runs twice per sample below kDoubleRateBelow
+  BiquadSlot harmonicHighPass;
+  BiquadSlot harmonicHighPass2;      // second stage of the cascade; the vari-gain stage runs it too (VariGain.h)
+  BiquadSlot inputLowPass50;
+  BiquadSlot inputBand60;
+  BiquadSlot band203;
+  BiquadSlot band10893;
+  BiquadSlot dryBand1034;
+  BiquadSlot dryBand2981;
+  BiquadSlot dryHighPass6509;
 };
 
-// Entry of the slowTrackerStates arrays that the network uses.
-inline constexpr int kCharacterTracker = 0;
+enum class FilterDesign { LowPass, HighPass, BandPass };
+
+// A fixed filter: its design, frequency (a single-precision constant: the ratio to the rate is formed in single
+// precision) and Q.
+struct FixedFilterDesign {
+  FilterDesign design;
+  float frequency;
+  double q;
+  friend constexpr bool operator==(const FixedFilterDesign&, const FixedFilterDesign&) = default;
+};
+
+template <typename Filters>
+struct FixedFilter {
+  BiquadSlot Filters::*filter;
+  FixedFilterDesign design;
+};
+
+inline constexpr std::array<FixedFilter<CharacterFilters>, 13> kCharacterFilterDesigns{{
+    {&CharacterFilters::reductionLowPass320, {FilterDesign::LowPass, 320.0F, 0.1371}},
+    {&CharacterFilters::reductionLowPass160, {FilterDesign::LowPass, 160.0F, 0.1571}},
+    {&CharacterFilters::lowBandLowPass2100, {FilterDesign::LowPass, 2100.0F, 0.707}},
+    {&CharacterFilters::reductionHighPass9274, {FilterDesign::HighPass, 9274.0F, 0.5071}},
+    {&CharacterFilters::harmonicHighPass, {FilterDesign::HighPass, 80.0F, 0.7071}},
+    {&CharacterFilters::harmonicHighPass2, {FilterDesign::HighPass, 80.0F, 0.7071}},
+    {&CharacterFilters::inputLowPass50, {FilterDesign::LowPass, 50.0F, 0.7071}},
+    {&CharacterFilters::inputBand60, {FilterDesign::BandPass, 60.0F, 0.6}},
+    {&CharacterFilters::band203, {FilterDesign::BandPass, 203.0F, 0.6}},
+    {&CharacterFilters::band10893, {FilterDesign::BandPass, 10893.0F, 0.6}},
+    {&CharacterFilters::dryBand1034, {FilterDesign::BandPass, 1034.0F, 0.6}},
+    {&CharacterFilters::dryBand2981, {FilterDesign::BandPass, 2981.0F, 0.4}},
+    {&CharacterFilters::dryHighPass6509, {FilterDesign::HighPass, 6509.0F, 0.66}},
+}};
+
+// The design of one of the character network's fixed filters (compile time).
+constexpr FixedFilterDesign CharacterFilterDesign(BiquadSlot CharacterFilters::*filter) {
+  for (const auto& row : kCharacterFilterDesigns) {
+    if (row.filter == filter) {
+      return row.design;
+    }
+  }
+  return {FilterDesign::LowPass, 0.0F, 0.0};
+}
 
 // The difference high-pass runs twice per sample below this rate (it is designed for twice the rate there).
 inline constexpr double kDoubleRateBelow = 88200.0;
+
+// Weights of the character network's terms, in the order the network adds them.
+struct CharacterWeights {
+  double wetVari;             // the vari amount's share in the wet weight h
+  double reductionLowPass320;
+  double reductionLowPass160;
+  double doubleRateHighPass;  // the second of the two runs below kDoubleRateBelow
+  double inputLowPass50;
+  double inputBand60;
+  double deepLowPassLevel;
+  double reductionHighPass9274;
+  double triodeBand;
+  double levelSlope;          // the level-weighted slope term
+  double fixedSlope;          // the fixed share of the slope that "μ-Diff" moves toward
+  double muDiffShare;
+  double lowBandVari;
+  double harmonicDrive;
+  double harmonicVari;
+  double dryBand2981;
+  double dryHighPass6509;
+  double dryBand1034;
+  double band203;
+  double band10893;
+};
+
+inline constexpr CharacterWeights kCharacterWeights{
+    0.15, 0.24, 0.3, 0.5, 0.25, 0.07742857284, 0.15, 0.4, 0.25, 0.25, -0.4, 0.9, 0.5, 3.0, 0.5,
+    0.42903641004, 0.30874906186, 0.16, 0.04500741397, 0.08798916064,
+};
+
+// The readout (dB) below which the character network's level weight is at its floor, and the readout range over
+// which the tube bands move.
+inline constexpr double kCharacterLevelFloorDb = -36.9;
+inline constexpr double kTubeReadoutFloorDb = -16.0;
 
 // The slow tracker remembers for minutes (its rate r is about 3e-8 per sample at 48 kHz, 1.7e-7 at 8 kHz). Its
 // shaping parabola maps 0..pi onto 0..1, so the shape stays within 0..1 while r times the level stays below
@@ -80,6 +154,47 @@ static_assert(kTrackerInputLimit * (2.0 / (8000.0 * 1460.0)) < std::numbers::pi 
 
 // 0.01 as single precision holds it: the weight of the slow smoothers of both stages.
 inline constexpr double kSlowSmoothing = static_cast<double>(0.01F);
+
+// The two tube band filters, redesigned at every processed sample.
+struct TubeBandFilters {
+  BiquadSlot band;
+  BiquadSlot wideBand;
+  BandDesign lastDesign;
+};
+
+struct CharacterStage {
+  TubeBandFilters tube;
+  CharacterFilters filters;
+  double harmonicSmoother = kTiny;
+  double detectorLevelSmoother = kTiny;
+  double historySmoother = kTiny;
+  double trackerLevel = kTiny;  // the slow tracker
+  double trackerShape = kTiny;
+  double history = kTiny;       // the smoothed difference between the gain computer's input and output
+
+  // What a reset of the host clears; the history and the tracker's shape are kept.
+  void ResetRunningState() {
+    for (BiquadSlot* filter : {&tube.band, &tube.wideBand}) {
+      filter->z1 = kTiny;
+      filter->z2 = kTiny;
+    }
+    for (const auto& row : kCharacterFilterDesigns) {
+      (filters.*row.filter).z1 = kTiny;
+      (filters.*row.filter).z2 = kTiny;
+    }
+    harmonicSmoother = kTiny;
+    detectorLevelSmoother = kTiny;
+    historySmoother = kTiny;
+    trackerLevel = kTiny;
+  }
+
+  // A bypassed or powered-off channel: the network starts again without history.
+  void Clear() {
+    history = kTiny;
+    trackerLevel = kTiny;
+    trackerShape = kTiny;
+  }
+};
 
 inline int TubeRow(int tubeMode) { return tubeMode == 0 ? 0 : 1; }
 
@@ -113,7 +228,7 @@ inline bool NeedsDesign(BandDesign& last, double frequency, double q, double sam
 }
 
 // Weight of the readout in the tube band: 0 at -16 dB and below, 1 at 0 dB.
-inline double TubeReadoutWeight(double readoutDb) { return NormaliseRange(-16.0, 0.0, readoutDb); }
+inline double TubeReadoutWeight(double readoutDb) { return NormaliseRange(kTubeReadoutFloorDb, 0.0, readoutDb); }
 
 // Centre of the tube band of a channel. The rates come from the last channel's settings; with automatic
 // release the channel's own envelope level sets the release position.
@@ -123,105 +238,120 @@ inline double TubeBandCentre(const TubeConstants& tube, const ChannelSettings& r
   return BandCentreFrequency(tube.band, AttackPosition(rates.attackRate), releasePosition, readoutWeight);
 }
 
-// Designs the two tube band filters of a processed channel from the readout before this sample's meter update;
-// returns the readout weight, which the character network uses again.
-inline double DesignTubeBandFilters(EngineState& state, const BlockValues& block, int ch, double readoutDb) {
+// Designs the two tube band filters of processed channel ch from the readout before this sample's meter update;
+// returns the readout weight, which the character network uses again. The band's ranges and Q follow the
+// channel's own tube mode, its rates are those of the last channel, whichever channel the band belongs to.
+inline double DesignTubeBandFilters(TubeBandFilters& filters, const BlockValues& block, int ch, int channelCount,
+                                    double envelopeLevel, double readoutDb, double sampleRate) {
   const TubeConstants& tube = kTubeConstants[TubeRow(block.channels[ch].tubeMode)];
-  const ChannelSettings& rates = block.channels[state.channelCount - 1];
+  const ChannelSettings& rates = block.channels[channelCount - 1];
   const double readoutWeight = TubeReadoutWeight(readoutDb);
-  const double centre = TubeBandCentre(tube, rates, state.envelopeLevels[ch], readoutWeight);
-  const double sampleRate = static_cast<double>(state.engineSampleRate);
-  if (NeedsDesign(state.tubeBandDesigns[ch], centre, tube.bandPassQ, sampleRate)) {
+  const double centre = TubeBandCentre(tube, rates, envelopeLevel, readoutWeight);
+  if (NeedsDesign(filters.lastDesign, centre, tube.bandPassQ, sampleRate)) {
     const double k = PrewarpedFrequency(centre, sampleRate);
-    auto& slots = state.biquadBank[ch];
-    DesignBandPass(slots[kTubeBandPass], k, tube.bandPassQ);
-    DesignBandPass(slots[kTubeBandPassWide], k, tube.wideBandPassQ);
+    DesignBandPass(filters.band, k, tube.bandPassQ);
+    DesignBandPass(filters.wideBand, k, tube.wideBandPassQ);
   }
   return readoutWeight;
 }
 
-// The character network of a processed channel: transforms workSamples[ch] (the gain computer's output) in
-// place. readoutDb is the readout after this sample's meter update, readoutWeight the tube weight of this
-// sample's band design. Every filter runs once per sample, in this order; the grouping of the arithmetic is
-// part of the result.
-inline void RunCharacterNetwork(EngineState& state, const BlockValues& block, int ch, double readoutDb,
-                                double readoutWeight) {
-  const ChannelSettings& settings = block.channels[ch];
+// What the character network reads besides its own state.
+struct CharacterInputs {
+  double gainedInput;       // E: the wet path's input
+  double dry;
+  double envelopeLevel;     // the detector level after linking
+  double detectorAverage;   // the follower average the detector stored in this sample
+  double readoutDb;         // the readout after this sample's meter update
+  double readoutWeight;     // the tube weight of this sample's band design
+};
+
+// Per-block values of the slow tracker.
+struct TrackerRates {
+  double rate;
+  double retain;
+};
+
+// The character network of a processed channel: transforms work (the gain computer's output) and returns it. Every
+// filter runs once per sample, in this order; the grouping of the arithmetic is part of the result.
+inline double RunCharacterNetwork(CharacterStage& stage, double work, const CharacterInputs& in,
+                                  const ChannelSettings& settings, const BlockValues& block, double sampleRate,
+                                  TrackerRates trackerRates) {
+  const CharacterWeights& weights = kCharacterWeights;
   const TubeConstants& tube = kTubeConstants[TubeRow(settings.tubeMode)];
   const double tubeMode = settings.tubeMode;
   const double variAmount = block.variAmount;
   const double variCurve = static_cast<double>(block.variCurve);
-  auto& slots = state.biquadBank[ch];
-  auto& smoothers = state.onePoleStates[ch];
+  CharacterFilters& filters = stage.filters;
 
-  const double input = state.gainedInputSamples[ch];
-  double c = state.workSamples[ch];
-  const double wetWeight = NormaliseRange(1.0, 2.5, settings.wetGain) + variAmount * 0.15;
-  const double reduction = input - c;  // what the gain computer took away
+  const double input = in.gainedInput;
+  const double wetWeight = NormaliseRange(1.0, 2.5, settings.wetGain) + variAmount * weights.wetVari;
+  const double reduction = input - work;  // what the gain computer took away
 
-  const double lowPassed = RunBiquad(slots[kDifferenceLowPass320], reduction) * 0.24;
-  const double deepLowPassed = RunBiquad(slots[kDifferenceLowPass160], reduction) * 0.3;
+  const double lowPassed = RunBiquad(filters.reductionLowPass320, reduction) * weights.reductionLowPass320;
+  const double deepLowPassed = RunBiquad(filters.reductionLowPass160, reduction) * weights.reductionLowPass160;
   double highPassed = 0.0;
-  if (static_cast<double>(state.engineSampleRate) < kDoubleRateBelow) {
+  if (sampleRate < kDoubleRateBelow) {
     // Two runs on the same input advance the filter like one sample at twice the rate.
-    RunBiquad(slots[kDifferenceHighPass9274], reduction);
-    highPassed = RunBiquad(slots[kDifferenceHighPass9274], reduction) * 0.5;
+    RunBiquad(filters.reductionHighPass9274, reduction);
+    highPassed = RunBiquad(filters.reductionHighPass9274, reduction) * weights.doubleRateHighPass;
   } else {
-    highPassed = RunBiquad(slots[kDifferenceHighPass9274], reduction);
+    highPassed = RunBiquad(filters.reductionHighPass9274, reduction);
   }
 
-  const double lowInput = RunBiquad(slots[kInputLowPass50], input) * 0.25 * variCurve;
-  const double bandInput = RunBiquad(slots[kInputBand60], input) * 0.07742857284 * variCurve;
+  const double lowInput = RunBiquad(filters.inputLowPass50, input) * weights.inputLowPass50 * variCurve;
+  const double bandInput = RunBiquad(filters.inputBand60, input) * weights.inputBand60 * variCurve;
   const double curveWeight = variCurve * 0.5 + 0.5;
-  c = (input - lowInput - bandInput - reduction) + curveWeight * lowPassed;
+  work = (input - lowInput - bandInput - reduction) + curveWeight * lowPassed;
 
-  const double level = NormaliseRange(-36.9, 0.0, readoutDb);  // 1 at no gain reduction
-  c = c - level * deepLowPassed * curveWeight * 0.15 + highPassed * 0.4;
+  const double level = NormaliseRange(kCharacterLevelFloorDb, 0.0, in.readoutDb);  // 1 at no gain reduction
+  work = work - level * deepLowPassed * curveWeight * weights.deepLowPassLevel +
+         highPassed * weights.reductionHighPass9274;
 
-  const double band = CubicSoftClip(RunBiquad(slots[kTubeBandPass], c));
-  const double wideBand = RunBiquad(slots[kTubeBandPassWide], c);
-  const double triodeBand = CubicSoftClip((1.0 - tubeMode) * wideBand) * 0.25;
+  const double band = CubicSoftClip(RunBiquad(stage.tube.band, work));
+  const double wideBand = RunBiquad(stage.tube.wideBand, work);
+  const double triodeBand = CubicSoftClip((1.0 - tubeMode) * wideBand) * weights.triodeBand;
   const double tubeColour = SmoothCrossfadeUnit(0.0, triodeBand + band, std::pow(1.0 - level, 0.5)) + kTiny;
-  c = c - tubeColour;
+  work = work - tubeColour;
 
-  const double slope = (reduction - state.characterHistory[ch]) / block.rateWeight;
-  state.characterHistory[ch] =
-      OnePoleSmooth(smoothers[kCharacterHistorySmoother], reduction, (block.rateWeight + 1.0) * 0.5);
-  const double slopeTerm = LinearCrossfade(level * wetWeight * slope * 0.25, -0.4 * slope, block.muDiff * 0.9);
-  c = c - block.sampleRateNormFactor * slopeTerm;
+  const double slope = (reduction - stage.history) / block.rateWeight;
+  stage.history = OnePoleSmooth(stage.historySmoother, reduction, (block.rateWeight + 1.0) * 0.5);
+  const double slopeTerm =
+      LinearCrossfade(level * wetWeight * slope * weights.levelSlope, weights.fixedSlope * slope,
+                      block.muDiff * weights.muDiffShare);
+  work = work - block.sampleRateNormFactor * slopeTerm;
 
-  SlowTrackerStates& tracker = state.slowTrackerStates[ch];
   const double trackerInput =
       std::isnan(reduction) ? 0.0 : std::clamp(reduction, -kTrackerInputLimit, kTrackerInputLimit);
-  const double tracked = SlowTracker(tracker.level[kCharacterTracker], tracker.shape[kCharacterTracker],
-                                     trackerInput, 2.0, state.slowTrackerRate, state.slowTrackerRetain);
-  c = c + CubicSoftClip(tracked) * state.envelopeLevels[ch];
+  const double tracked =
+      SlowTracker(stage.trackerLevel, stage.trackerShape, trackerInput, 2.0, trackerRates.rate, trackerRates.retain);
+  work = work + CubicSoftClip(tracked) * in.envelopeLevel;
 
-  const double lowBand = RunBiquad(slots[kLowBandLowPass2100], (tubeMode + 1.0) * tubeColour + c);
-  c = c - lowBand * variAmount * 0.5;
+  const double lowBand = RunBiquad(filters.lowBandLowPass2100, (tubeMode + 1.0) * tubeColour + work);
+  work = work - lowBand * variAmount * weights.lowBandVari;
 
   const double halfLowBand = lowBand * 0.5;
-  double harmonic = RunBiquad(slots[kSharedHarmonicHighPass],
-                              RunBiquad(slots[kHarmonicHighPass], ShiftedDoubleCosine(halfLowBand)));
-  harmonic = harmonic - OnePoleSmooth(smoothers[kHarmonicSmoother], harmonic, kSlowSmoothing);
+  double harmonic =
+      RunBiquad(filters.harmonicHighPass2, RunBiquad(filters.harmonicHighPass, ShiftedDoubleCosine(halfLowBand)));
+  harmonic = harmonic - OnePoleSmooth(stage.harmonicSmoother, harmonic, kSlowSmoothing);
   const double cosineTerm = CosineSquaredWeight(halfLowBand) * tube.cosineFactor;
   const double harmonicTerm = harmonic * tube.highPassFactor;
   const double lowBandTerm = lowBand * tube.lowBandFactor;
-  c = c + CubicSoftClip(3.0 * (cosineTerm + harmonicTerm - lowBandTerm)) * 0.5 * variAmount;
+  work = work + CubicSoftClip(weights.harmonicDrive * (cosineTerm + harmonicTerm - lowBandTerm)) *
+                    weights.harmonicVari * variAmount;
 
-  const double dryDifference = state.drySamples[ch] - c;
-  const double detectorAverage = state.detectorHistory[ch][kPreviousDetectorAverage];
-  const double detectorLevel = OnePoleSmooth(smoothers[kDetectorLevelSmoother],
+  const double dryDifference = in.dry - work;
+  const double detectorAverage = in.detectorAverage;
+  const double detectorLevel = OnePoleSmooth(stage.detectorLevelSmoother,
                                              CubicSoftClip(detectorAverage * detectorAverage), kSlowSmoothing);
-  const double band1034 = RunBiquad(slots[kDryBand1034], dryDifference);
-  const double band2981 = RunBiquad(slots[kDryBand2981], dryDifference);
-  const double high6509 = RunBiquad(slots[kDryHighPass6509], dryDifference);
-  c = (detectorLevel * band2981 * 0.42903641004 + high6509 * 0.30874906186 * detectorLevel) -
-      CubicSoftClip(detectorLevel) * band1034 * 0.16 + c;
+  const double band1034 = RunBiquad(filters.dryBand1034, dryDifference);
+  const double band2981 = RunBiquad(filters.dryBand2981, dryDifference);
+  const double high6509 = RunBiquad(filters.dryHighPass6509, dryDifference);
+  work = (detectorLevel * band2981 * weights.dryBand2981 + high6509 * weights.dryHighPass6509 * detectorLevel) -
+      CubicSoftClip(detectorLevel) * band1034 * weights.dryBand1034 + work;
 
-  c = c + RunBiquad(slots[kBand203], c) * 0.04500741397 * variCurve;
-  c = c - RunBiquad(slots[kBand10893], c) * 0.08798916064 * variCurve * readoutWeight;
-  state.workSamples[ch] = c;
+  work = work + RunBiquad(filters.band203, work) * weights.band203 * variCurve;
+  work = work - RunBiquad(filters.band10893, work) * weights.band10893 * variCurve * in.readoutWeight;
+  return work;
 }
 
 }  // namespace oxlen::engine

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "engine/Character.h"
+#include "engine/Detector.h"
+#include "engine/GainComputer.h"
 #include "engine/Meters.h"
+#include "engine/SidechainKey.h"
 #include "engine/VariGain.h"
 
 namespace oxlen::engine {
@@ -35,31 +38,6 @@ double RampGainForFactor(int factor) {
   return kOversamplingChoices[0].rampGain;
 }
 
-// The fixed filters of the character and vari-gain stages, designed when the set-up is rebuilt.
-enum class FilterDesign { LowPass, HighPass, BandPass };
-struct FixedFilter {
-  int slot;
-  FilterDesign design;
-  float frequency;
-  double q;
-};
-constexpr std::array<FixedFilter, 14> kFixedFilters{{
-    {kDifferenceLowPass320, FilterDesign::LowPass, 320.0F, 0.1371},
-    {kDifferenceLowPass160, FilterDesign::LowPass, 160.0F, 0.1571},
-    {kLowBandLowPass2100, FilterDesign::LowPass, 2100.0F, 0.707},
-    {kDifferenceHighPass9274, FilterDesign::HighPass, 9274.0F, 0.5071},
-    {kHarmonicHighPass, FilterDesign::HighPass, 80.0F, 0.7071},
-    {kSharedHarmonicHighPass, FilterDesign::HighPass, 80.0F, 0.7071},
-    {kInputLowPass50, FilterDesign::LowPass, 50.0F, 0.7071},
-    {kInputBand60, FilterDesign::BandPass, 60.0F, 0.6},
-    {kBand203, FilterDesign::BandPass, 203.0F, 0.6},
-    {kBand10893, FilterDesign::BandPass, 10893.0F, 0.6},
-    {kSideBand761, FilterDesign::BandPass, 761.0F, 0.6},
-    {kDryBand1034, FilterDesign::BandPass, 1034.0F, 0.6},
-    {kDryBand2981, FilterDesign::BandPass, 2981.0F, 0.4},
-    {kDryHighPass6509, FilterDesign::HighPass, 6509.0F, 0.66},
-}};
-
 void Design(BiquadSlot& slot, FilterDesign design, double k, double q) {
   switch (design) {
     case FilterDesign::LowPass:
@@ -72,6 +50,12 @@ void Design(BiquadSlot& slot, FilterDesign design, double k, double q) {
       DesignBandPass(slot, k, q);
       break;
   }
+}
+
+// A fixed filter designed against the rate: K from the single-precision ratio of frequency and rate.
+void DesignFixed(BiquadSlot& slot, const FixedFilterDesign& d, double designRate) {
+  const double k = PrewarpedFraction(Single(static_cast<double>(d.frequency) / designRate));
+  Design(slot, d.design, k, d.q);
 }
 
 // Every channel configuration has at most kChannelCapacity outputs; the bound only guards the storage.
@@ -116,20 +100,9 @@ double CompensationGain(double frequency, double gainDb) {
   return SmoothCrossfade(1.0, p, u);
 }
 
-// Bounds of the follower's level weight, single-precision constants.
-constexpr double kFollowerFloor = static_cast<double>(1e-7F);
-constexpr double kFollowerCeiling = static_cast<double>(3e-4F);
-
-// Threshold weight: rises from 0 to 1 as the threshold goes from -36 dB to -35 dB.
-constexpr double kThresholdFadeStart = 0.015848931924611134;
-constexpr double kThresholdFadeWidth = 0.001933862175778095;
-
 // The wet path fades in between -16 dB and -15 dB of wet gain.
 constexpr double kWetFadeStart = 0.1584893192461113;
 constexpr double kWetFadeEnd = 0.17782794100389226;
-
-constexpr double kReadoutFloorDb = -36.9;
-constexpr double kMeterFallback = 0.001;
 
 }  // namespace
 
@@ -140,17 +113,9 @@ void Engine::Reset(double sampleRate, int connectedOutputChannels) {
   state.slowTrackerRate = kTiny;
   state.slowTrackerRetain = kTiny;
   state.channelCount = ChannelCountFor(connectedOutputChannels);
+  state.vari.ResetRunningState();
   for (int ch = 0; ch < state.channelCount; ++ch) {
-    state.stereoScratch[ch] = 0.0;
-    state.onePoleStates[ch].fill(kTiny);
-    state.absChangeStates[ch].fill(kTiny);
-    for (BiquadSlot& slot : state.biquadBank[ch]) {
-      slot.z1 = kTiny;
-      slot.z2 = kTiny;
-    }
-    state.slowTrackerStates[ch].level.fill(kTiny);
-    state.averagerStates[ch].fill(kTiny);
-    state.envelopeLevels[ch] = kTiny;
+    state.channels[ch].ResetRunningState();
     meterReadoutValues[ch].store(kMeterFallback, std::memory_order_relaxed);
     meterNeedleValues[ch].store(kMeterFallback, std::memory_order_relaxed);
   }
@@ -232,13 +197,14 @@ void Engine::RebuildFixedFilters() {
   const double rate = static_cast<double>(state.engineSampleRate);
   state.sampleRateNorm = static_cast<float>(NormaliseRange(44100.0, 768000.0, rate));
   for (int ch = 0; ch < state.channelCount; ++ch) {
-    for (const FixedFilter& filter : kFixedFilters) {
-      const bool doubleRate = filter.slot == kDifferenceHighPass9274 && rate < kDoubleRateBelow;
-      const double designRate = doubleRate ? 2.0 * rate : rate;
-      const double k = PrewarpedFraction(Single(static_cast<double>(filter.frequency) / designRate));
-      Design(state.biquadBank[ch][filter.slot], filter.design, k, filter.q);
+    CharacterFilters& filters = state.channels[ch].character.filters;
+    for (const auto& row : kCharacterFilterDesigns) {
+      // Designed for twice the rate where it runs twice per sample.
+      const bool doubleRate = row.filter == &CharacterFilters::reductionHighPass9274 && rate < kDoubleRateBelow;
+      DesignFixed(filters.*row.filter, row.design, doubleRate ? 2.0 * rate : rate);
     }
   }
+  DesignFixed(state.vari.sideBand, kSideBandDesign, rate);
 }
 
 // Step 4: rates, weights and gains of the block, then the side-chain compensation and filters.
@@ -261,7 +227,7 @@ void Engine::ComputeBlockValues(double hostTempo) {
   block.autoReleaseFastRate = Single(1.0 / rate * 25.0 / factor);
   block.autoReleaseSlowRate = samplePeriod * 0.5 / factor;
   block.meterCoefficient = 1.0 / (rate * 0.2);
-  block.detectorMuDiffWeight = LimitWeight(block.muDiff * 0.4);
+  block.detectorMuDiffWeight = LimitWeight(block.muDiff * kDetector.muDiffShare);
   block.sampleRateNormFactor = Single(1.0 - static_cast<double>(state.sampleRateNorm));
   ComputeSubStepTables();
 
@@ -315,9 +281,10 @@ void Engine::ComputeChannelSettings() {
       }
     }
 
-    const double thresholdWeight = ClampPosition((s.thresholdGain - kThresholdFadeStart) / kThresholdFadeWidth);
+    const double thresholdWeight =
+        ClampPosition((s.thresholdGain - kDetector.thresholdFadeStart) / kDetector.thresholdFadeWidth);
     s.detectorThreshold = LinearCrossfade(0.0, s.thresholdGain, thresholdWeight);
-    s.gainThreshold = LinearCrossfade(1e-5, s.thresholdGain, thresholdWeight);
+    s.gainThreshold = LinearCrossfade(kDetector.gainThresholdFloor, s.thresholdGain, thresholdWeight);
 
     s.blendWeight = LimitWeight(s.sidechainBlend);
     const double boost = NormaliseRange(0.0, 12.0, s.sidechainGainDb);
@@ -332,7 +299,7 @@ void Engine::DesignSidechainFilters() {
   const double rate = static_cast<double>(state.engineSampleRate);
   for (int ch = 0; ch < state.channelCount; ++ch) {
     const double k = PrewarpedFraction(block.channels[ch].sidechainFrequency / rate);
-    DesignHighPass(state.biquadBank[ch][kSidechainHighPass], k, 0.6071);
+    DesignHighPass(state.channels[ch].key.highPass, k, kSidechainHighPassQ);
   }
 }
 
@@ -345,8 +312,7 @@ void Engine::ProcessFrame(const double* const* inputs, double* const* outputs, i
   RunInputStage(in);
   const int channels = state.channelCount;
   for (int ch = 0; ch < channels; ++ch) {
-    RunDetectorKey(ch);
-    RunLevelDetector(ch);
+    RunDetector(ch);
   }
   for (int ch = 0; ch < channels; ++ch) {
     if (state.engineMuted != 0 || block.channels[ch].bypassed != 0) {
@@ -358,11 +324,7 @@ void Engine::ProcessFrame(const double* const* inputs, double* const* outputs, i
   if (block.midSideMode == 1) {
     DecodeMidSide();
   }
-  ChannelValues readouts{};
-  for (int ch = 0; ch < channels; ++ch) {
-    readouts[ch] = meterReadoutValues[ch].load(std::memory_order_relaxed);
-  }
-  RunVariGainStage(state, block, readouts);
+  RunVariGainStage();
   for (int ch = 0; ch < channels; ++ch) {
     outputs[ch][frame] = RunOutput(ch);
   }
@@ -371,195 +333,66 @@ void Engine::ProcessFrame(const double* const* inputs, double* const* outputs, i
 void Engine::RunInputStage(const std::array<double, kInputChannelCount>& in) {
   const double left = in[kMainLeft];
   const double right = in[kMainRight];
-  state.stereoScratch[0] = (left + right) * 0.5 + kTiny;
-  state.stereoScratch[1] = left - right + kTiny;  // the side is not halved
+  ChannelSignals& first = state.channels[0].signals;
+  ChannelSignals& second = state.channels[1].signals;
+  const double mid = (left + right) * 0.5 + kTiny;
+  const double side = left - right + kTiny;  // the side is not halved
   if (block.midSideMode == 1) {
-    state.workSamples[0] = state.stereoScratch[0];
-    state.workSamples[1] = state.stereoScratch[1];
+    first.work = mid;
+    second.work = side;
   } else {
-    state.workSamples[0] = left;
-    state.workSamples[1] = right;
+    first.work = left;
+    second.work = right;
   }
-  state.drySamples[0] = left;
-  state.drySamples[1] = right;
-  state.encodedInputSamples[0] = state.workSamples[0];
-  state.encodedInputSamples[1] = state.workSamples[1];
+  first.dry = left;
+  second.dry = right;
+  first.encodedInput = first.work;
+  second.encodedInput = second.work;
   for (int ch = 0; ch < state.channelCount; ++ch) {
     ChannelSettings& s = block.channels[ch];
     s.sidechainSample = in[s.sidechainSource] + kTiny;
   }
 }
 
-// The detector input: blend of side-chain source and input, feed-forward or feedback source, tilted by the
-// side-chain filter and gain, compensated and calibrated.
-void Engine::RunDetectorKey(int ch) {
+// The detector key, then the level detector unless the channel's detector is off.
+void Engine::RunDetector(int ch) {
+  ChannelState& c = state.channels[ch];
   const ChannelSettings& s = block.channels[ch];
-  double& work = state.workSamples[ch];
-  const double inputGain = block.inputGain;
-  state.gainedInputSamples[ch] = inputGain * work;
-  const double b = s.blendWeight;
-  const double key = s.sidechainSample * inputGain * b + (1.0 - b) * (inputGain * work);
-  work = key;
-  state.blendedKeySamples[ch] = key;
-  double source = key;
-  if (s.feedForward == 0) {
-    source = state.feedbackSamples[ch];
-    work = source;
-  }
-  const double highPassed = RunBiquad(state.biquadBank[ch][kSidechainHighPass], source);
-  const double g = s.sidechainGainDb;
-  if (g > 0.0) {
-    // Adds the band below the filter frequency back, up to three times at +12 dB.
-    work = s.boostTiltWeight * ((work - highPassed) * 3.0) + work;
-  } else if (g < 0.0) {
-    work = (1.0 - s.cutTiltWeight) * highPassed + s.cutTiltWeight * work;
-  }
-  state.listenSamples[ch] = work;
-  if (s.compensationOn == 1) {
-    work = s.compensationGain * work;
-  }
-  if (g > 0.0) {
-    state.listenSamples[ch] = s.compensationGain * state.listenSamples[ch];
-  }
-  work = block.calibrationGain * work + kTiny;
-}
-
-// The level follower and the envelope, each in F sub-steps that interpolate from the previous value to the
-// current one, their spacing jittered by the noise generator.
-void Engine::RunLevelDetector(int ch) {
-  const ChannelSettings& s = block.channels[ch];
+  RunSidechainKey(c.key, c.signals, c.gain.feedbackKey, s, block);
   if (state.engineMuted != 0 || s.detectorBypassed != 0) {
     return;
   }
-  const int factor = state.oversamplingFactor;
-  const double o = block.subStepWeight;
-  const SubStepTables& tables = block.subSteps;
-  const double threshold = s.detectorThreshold;
-  Bank& smoothers = state.onePoleStates[ch];
-  Bank& averagers = state.averagerStates[ch];
-  History& history = state.detectorHistory[ch];
-  NoiseState& noise = state.noiseRngState;
-
-  const double current = state.workSamples[ch];
-  const double previous = history[kPreviousDetectorInput];
-  const double followCoefficient = block.followCoefficient;
-  const double settleCoefficient = block.settleCoefficient;
-  const double rampGain = block.oversamplingGain;
-  const double rateNormFactor = block.sampleRateNormFactor;
-  const double fastRelease = block.autoReleaseFastRate;
-  const double slowRelease = block.autoReleaseSlowRate;
-  const bool programDependent = s.releaseMode == ReleaseMode::ProgramDependent;
-  const double rateWeight = block.rateWeight;
-  const double changeCoefficient = (rateWeight * o + 1.0) * 0.5;
-  const double m = block.detectorMuDiffWeight;
-  double sum = kTiny;
-  for (int l = 0; l < factor; ++l) {
-    const int bit = NoiseBitIndex(noise);
-    const double x = tables.currentWeight[bit][l] * current + tables.previousWeight[bit][l] * previous;
-    const double change = AbsoluteChange(state.absChangeStates[ch][0], x);
-    // Grouped left to right, (change x rate weight) x o: change x (rate weight x o) rounds differently.
-    const double f5 = OnePoleSmooth(smoothers[kChangeSmoother], change * rateWeight * o, changeCoefficient);
-    double f0 = OnePoleSmooth(smoothers[kFollower], f5, followCoefficient);
-    const double z = smoothers[kFollower];
-    if (!(f5 > z)) {
-      f0 = (1.0 - settleCoefficient) * z + settleCoefficient * f0;
-    }
-    smoothers[kFollower] = f0;
-    const double f1 = OnePoleSmooth(smoothers[kFollowerAverage], f0, o);
-    smoothers[kFollower] = f1;
-    const double ratio = NormaliseRange(z, f1, f5);
-    const double f2 = OnePoleSmooth(smoothers[kRatioSmoother], ratio, o);
-    const double v = f5 + f2 * x;
-    const double levelWeight = LimitWeight(CubicSoftClip(NormaliseRange(kFollowerFloor, kFollowerCeiling, v)));
-    const double e = SmoothCrossfade(1.0, v, levelWeight);
-    const double shaped = x * ((e + 1.0) * m + (1.0 - m)) * rateNormFactor;
-    // Dead zone around the threshold.
-    double d = kTiny;
-    if (shaped > 0.0) {
-      d = shaped - threshold;
-      if (d < 0.0) {
-        d = kTiny;
-      }
-    } else if (shaped < 0.0) {
-      d = shaped + threshold;
-      if (d > 0.0) {
-        d = kTiny;
-      }
-    }
-    sum += TwoPointAverage(averagers[kDeadZoneAverager], d, 1.0) * 1.2;
-  }
-  history[kPreviousDetectorInput] = current;
-
-  const double average = o * sum;
-  sum = kTiny;
-  state.envelopeLevels[ch] = kTiny;
-  const double slope = (average - history[kPreviousDetectorAverage]) * o;
-  state.subStepSlopes[ch] = slope;
-  const double mid = history[kPreviousDetectorAverage] * 0.5 + average * 0.5;
-  const double attackStep = s.attackStep;
-  double releaseStep = s.releaseStep;
-  for (int l = 0; l < factor; ++l) {
-    const int bit = NoiseBitIndex(noise);
-    const double jitter = tables.jitter[bit];
-    const double ramp = tables.envelopeRamp[bit][l];
-    const double level = TwoPointAverage(averagers[kLevelAverager],
-                                         std::fabs(ramp * slope * rampGain + (slope * l + mid)), 1.0);
-    const double levelDb = AmplitudeToDb(level + 1.0);
-    if (programDependent) {
-      const double q = LimitWeight(CubicSoftClip(NormaliseRange(0.0, threshold, levelDb)));
-      releaseStep = SmoothCrossfade(fastRelease, slowRelease, q);
-    }
-    const double envelope = smoothers[kEnvelope];
-    const double releaseTarget = (1.0 - releaseStep) * envelope;
-    const double attackTarget = (1.0 - attackStep) * envelope + (levelDb + 1.0) * attackStep;
-    const double t = LimitWeight(level * jitter);
-    const double next = TwoPointAverage(averagers[kEnvelopeAverager], SmoothCrossfade(releaseTarget, attackTarget, t), 1.0);
-    smoothers[kEnvelope] = next;
-    sum += next;
-  }
-  history[kPreviousDetectorAverage] = average;
-  state.subStepSums[ch] = sum;
-  state.envelopeLevels[ch] = o * sum;
+  RunLevelDetector(c.detector, c.signals.work, s, block, state.oversamplingFactor, state.noiseRngState);
 }
 
 void Engine::RunProcessedBranch(int ch) {
-  if (ch == 0 && block.channelLink == 0) {
-    const double linked = 0.5 * state.envelopeLevels[1] + 0.5 * state.envelopeLevels[0];
-    state.envelopeLevels[0] = linked;
-    state.envelopeLevels[1] = linked;
-  }
-  const double readoutWeight =
-      DesignTubeBandFilters(state, block, ch, meterReadoutValues[ch].load(std::memory_order_relaxed));
-  RunGainComputer(ch);
-  UpdateMeters(ch);
-  RunCharacterNetwork(state, block, ch, meterReadoutValues[ch].load(std::memory_order_relaxed), readoutWeight);
-  ApplyWetGain(ch);
-}
-
-// The gain: the mean of 1 / (1 + envelope) over F interpolated sub-steps, pulled to 1 near the threshold.
-void Engine::RunGainComputer(int ch) {
+  ChannelState& c = state.channels[ch];
   const ChannelSettings& s = block.channels[ch];
-  const int factor = state.oversamplingFactor;
-  const double o = block.subStepWeight;
-  History& history = state.detectorHistory[ch];
-  const double level = state.envelopeLevels[ch];
-  double sum = kTiny;
-  const double slope = (level - history[kPreviousEnvelopeLevel]) * o;
-  state.subStepSlopes[ch] = slope;
-  const double mid = history[kPreviousEnvelopeLevel] * 0.5 + level * 0.5;
-  const double rampGain = block.oversamplingGain;
-  for (int k = 0; k < factor; ++k) {
-    const double ramp = block.subSteps.gainRamp[NoiseBitIndex(state.noiseRngState)][k];
-    sum += 1.0 / (ramp * slope * rampGain + (slope * k + mid) + 1.0);
+  if (ch == 0 && block.channelLink == 0) {
+    LevelDetector& first = state.channels[0].detector;
+    LevelDetector& second = state.channels[1].detector;
+    const double linked = 0.5 * second.level + 0.5 * first.level;
+    first.level = linked;
+    second.level = linked;
   }
-  state.subStepSums[ch] = sum;
-  history[kPreviousEnvelopeLevel] = level;
-  const double gain = o * sum;
-  state.workSamples[ch] = gain;
-  const double pulled = SmoothCrossfade(gain, 1.0, LimitWeight(gain + s.gainThreshold));
-  state.feedbackSamples[ch] = pulled;
-  state.workSamples[ch] = pulled * state.gainedInputSamples[ch];
-  state.feedbackSamples[ch] = state.blendedKeySamples[ch] * pulled;
+  const double sampleRate = static_cast<double>(state.engineSampleRate);
+  const double readoutWeight =
+      DesignTubeBandFilters(c.character.tube, block, ch, state.channelCount, c.detector.level,
+                            meterReadoutValues[ch].load(std::memory_order_relaxed), sampleRate);
+  const double gain = RunGainComputer(c.gain, c.detector.level, s, block, state.oversamplingFactor,
+                                      state.noiseRngState);
+  c.signals.work = gain * c.signals.gainedInput;
+  c.gain.feedbackKey = c.signals.blendedKey * gain;
+  UpdateMeters(ch);
+  const CharacterInputs inputs{c.signals.gainedInput,
+                               c.signals.dry,
+                               c.detector.level,
+                               c.detector.previousAverage,
+                               meterReadoutValues[ch].load(std::memory_order_relaxed),
+                               readoutWeight};
+  c.signals.work = RunCharacterNetwork(c.character, c.signals.work, inputs, s, block, sampleRate,
+                                       {state.slowTrackerRate, state.slowTrackerRetain});
+  ApplyWetGain(ch);
 }
 
 // Readout: the gain change in dB smoothed with a 0.2 s time constant; needle: its position. With linked
@@ -574,10 +407,11 @@ void Engine::UpdateMeters(int ch) {
       (*meter)[ch].store(kMeterFallback, std::memory_order_relaxed);
     }
   }
-  const double inputDb = AmplitudeToDb(static_cast<double>(FloatMagnitude(state.gainedInputSamples[ch])));
-  const double outputDb = AmplitudeToDb(static_cast<double>(FloatMagnitude(state.workSamples[ch])));
+  const ChannelSignals& signals = state.channels[ch].signals;
+  const double inputDb = AmplitudeToDb(static_cast<double>(FloatMagnitude(signals.gainedInput)));
+  const double outputDb = AmplitudeToDb(static_cast<double>(FloatMagnitude(signals.work)));
   const double change = std::clamp(FlushTiny(std::fabs(inputDb) - std::fabs(outputDb)), kReadoutFloorDb, 0.0);
-  double readout = OnePoleSmooth(state.onePoleStates[ch][kReadoutSmoother], change, block.meterCoefficient);
+  double readout = OnePoleSmooth(state.channels[ch].meters.readout, change, block.meterCoefficient);
   if (!std::isnormal(readout)) {
     readout = kMeterFallback;
   }
@@ -587,7 +421,8 @@ void Engine::UpdateMeters(int ch) {
     meterNeedleValues[ch].store(needle, std::memory_order_relaxed);
     return;
   }
-  state.onePoleStates[1][kReadoutSmoother] = state.onePoleStates[0][kReadoutSmoother];
+  // Linked: channel 1's smoother follows channel 0's, so that it resumes from there when the link is undone.
+  state.channels[1].meters.readout = state.channels[0].meters.readout;
   for (int c = 0; c < 2; ++c) {
     meterReadoutValues[c].store(readout, std::memory_order_relaxed);
     meterNeedleValues[c].store(needle, std::memory_order_relaxed);
@@ -597,62 +432,68 @@ void Engine::UpdateMeters(int ch) {
 // Silent at the bottom of the range (-16 dB), faded in up to -15 dB.
 void Engine::ApplyWetGain(int ch) {
   const ChannelSettings& s = block.channels[ch];
-  double& work = state.workSamples[ch];
+  double& work = state.channels[ch].signals.work;
   work = work * s.wetGain;
   work = LinearCrossfade(0.0, work, s.wetFade);
 }
 
 void Engine::RunBypassBranch(int ch) {
-  state.workSamples[ch] = state.encodedInputSamples[ch];
-  ClearChannel(ch);
-  WriteFallingMeter(ch, kBypassReadoutSmoother);
+  ChannelState& c = state.channels[ch];
+  c.signals.work = c.signals.encodedInput;
+  c.Clear();
+  WriteFallingMeter(ch, c.meters.bypassReadout);
 }
 
 // The side was formed as left minus right without halving, so this gives back left and right.
 void Engine::DecodeMidSide() {
-  for (ChannelValues* pair : {&state.workSamples, &state.listenSamples}) {
-    const double mid = (*pair)[0];
-    const double side = (*pair)[1];
-    (*pair)[0] = mid + 0.5 * side;
-    (*pair)[1] = mid - 0.5 * side;
+  ChannelSignals& first = state.channels[0].signals;
+  ChannelSignals& second = state.channels[1].signals;
+  for (auto pair : {std::array<double*, 2>{&first.work, &second.work},
+                    std::array<double*, 2>{&first.listen, &second.listen}}) {
+    const double mid = *pair[0];
+    const double side = *pair[1];
+    *pair[0] = mid + 0.5 * side;
+    *pair[1] = mid - 0.5 * side;
   }
 }
 
+// After the channel loop, on the readouts it left.
+void Engine::RunVariGainStage() {
+  ChannelValues readouts{};
+  for (int ch = 0; ch < state.channelCount; ++ch) {
+    readouts[ch] = meterReadoutValues[ch].load(std::memory_order_relaxed);
+  }
+  ChannelSignals& first = state.channels[0].signals;
+  ChannelSignals& second = state.channels[1].signals;
+  ChannelValues work{first.work, second.work};
+  engine::RunVariGainStage(state.vari, {&state.channels[0].character.filters, &state.channels[1].character.filters},
+                           work, block, readouts, state.channelCount, static_cast<double>(state.engineSampleRate));
+  first.work = work[0];
+  second.work = work[1];
+}
+
 double Engine::RunOutput(int ch) {
-  const double dry = state.drySamples[ch];
-  double out = LinearCrossfade(dry, state.workSamples[ch], block.dryMix) * block.outputGain;
+  ChannelState& c = state.channels[ch];
+  const double dry = c.signals.dry;
+  double out = LinearCrossfade(dry, c.signals.work, block.dryMix) * block.outputGain;
   if (block.sidechainListen == 1) {
-    out = state.listenSamples[ch];
+    out = c.signals.listen;
   }
   if (state.engineMuted == 1) {
     out = dry;
-    ClearChannel(ch);
-    WriteFallingMeter(ch, kReadoutSmoother);
+    c.Clear();
+    WriteFallingMeter(ch, c.meters.readout);
   }
   if (block.delta == 1) {
     out = ClampSigned(out - dry);
   }
-  state.workSamples[ch] = out;
+  c.signals.work = out;
   return out;
 }
 
-// What the bypass branch and Power off reset for a channel.
-void Engine::ClearChannel(int ch) {
-  state.envelopeLevels[ch] = kTiny;
-  state.subStepSlopes[ch] = kTiny;
-  state.blendedKeySamples[ch] = kTiny;
-  state.subStepSums[ch] = kTiny;
-  state.gainedInputSamples[ch] = kTiny;
-  state.feedbackSamples[ch] = kTiny;
-  state.characterHistory[ch] = kTiny;
-  state.slowTrackerStates[ch].level[0] = kTiny;
-  state.slowTrackerStates[ch].shape[0] = kTiny;
-  state.onePoleStates[ch][kEnvelope] = 1.0;
-}
-
 // The readout falls toward 0 through the given smoother; the needle follows in a straight line.
-void Engine::WriteFallingMeter(int ch, int smootherSlot) {
-  const double readout = OnePoleSmooth(state.onePoleStates[ch][smootherSlot], 0.0, block.meterCoefficient);
+void Engine::WriteFallingMeter(int ch, double& smoother) {
+  const double readout = OnePoleSmooth(smoother, 0.0, block.meterCoefficient);
   meterReadoutValues[ch].store(readout, std::memory_order_relaxed);
   meterNeedleValues[ch].store(FallingNeedlePosition(readout), std::memory_order_relaxed);
 }

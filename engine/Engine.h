@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 
+#include "engine/BlockValues.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineState.h"
 
@@ -55,18 +56,16 @@ class Engine {
 
   void ProcessFrame(const double* const* inputs, double* const* outputs, int frame);
   void RunInputStage(const std::array<double, kInputChannelCount>& in);
-  void RunDetectorKey(int ch);
-  void RunLevelDetector(int ch);
+  void RunDetector(int ch);
   void RunProcessedBranch(int ch);
-  void RunGainComputer(int ch);
   void UpdateMeters(int ch);
   void ApplyWetGain(int ch);
   void RunBypassBranch(int ch);
   void DecodeMidSide();
+  void RunVariGainStage();
   double RunOutput(int ch);
 
-  void ClearChannel(int ch);
-  void WriteFallingMeter(int ch, int smootherSlot);
+  void WriteFallingMeter(int ch, double& smoother);
 
   EngineState state;
   BlockValues block;

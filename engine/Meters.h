@@ -1,10 +1,26 @@
 #pragma once
 
-// Needle positions for a readout value in dB (0 or below).
+// The meters of one channel: the readout (the gain change in dB, smoothed) and the needle position.
 
 #include "engine/Primitives.h"
 
 namespace oxlen::engine {
+
+inline constexpr double kReadoutFloorDb = -36.9;
+// Stands in for a meter value that is not a normal number.
+inline constexpr double kMeterFallback = 0.001;
+
+// The readout's two smoothers: one moves while the channel is processed or the power is off, the other only while
+// the channel is bypassed.
+struct MeterSmoothers {
+  double readout = kTiny;
+  double bypassReadout = kTiny;
+
+  void ResetRunningState() {
+    readout = kTiny;
+    bypassReadout = kTiny;
+  }
+};
 
 // Three straight segments: 0.26666666666 over the first dB of gain reduction, 0.2 over the second and
 // 0.53333333334 from 2 to 10 dB; 1.0 from 10 dB on.

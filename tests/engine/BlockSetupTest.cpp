@@ -93,16 +93,16 @@ TEST(BlockSetUp, SampleRateRatioAndNorm) {
 TEST(BlockSetUp, SampleRateChangeRebuildsTheFilters) {
   EngineHarness h(48000.0);
   h.SetUpOnly();
-  const double lowPassAt48k = h.State().biquadBank[0][20].b0;
+  const double lowPassAt48k = h.State().channels[0].character.filters.inputLowPass50.b0;
   h.sampleRate = 96000.0;
   h.SetUpOnly();
-  EXPECT_NE(h.State().biquadBank[0][20].b0, lowPassAt48k);
+  EXPECT_NE(h.State().channels[0].character.filters.inputLowPass50.b0, lowPassAt48k);
   EXPECT_EQ(h.State().engineSampleRate, 96000.0F);
 }
 
 enum class Kind { LowPass, HighPass, BandPass };
 struct FilterCase {
-  int slot;
+  BiquadSlot CharacterFilters::*filter;
   Kind kind;
   double frequency;
   double q;
@@ -116,23 +116,30 @@ double Magnitude(const BiquadSlot& s, double frequency, double rate) {
 
 TEST(BlockSetUp, FixedFilterDesignsAt48And96Kilohertz) {
   // A bilinear low- or high-pass has |H| = Q at its design frequency, a band-pass |H| = 1.
+  using F = CharacterFilters;
   const FilterCase filters[] = {
-      {4, Kind::LowPass, 320, 0.1371},    {6, Kind::LowPass, 160, 0.1571},    {5, Kind::LowPass, 2100, 0.707},
-      {7, Kind::HighPass, 9274, 0.5071},  {16, Kind::HighPass, 80, 0.7071},   {17, Kind::HighPass, 80, 0.7071},
-      {20, Kind::LowPass, 50, 0.7071},    {21, Kind::BandPass, 60, 0.6},      {22, Kind::BandPass, 203, 0.6},
-      {23, Kind::BandPass, 10893, 0.6},   {24, Kind::BandPass, 761, 0.6},     {25, Kind::BandPass, 1034, 0.6},
-      {26, Kind::BandPass, 2981, 0.4},    {27, Kind::HighPass, 6509, 0.66},
+      {&F::reductionLowPass320, Kind::LowPass, 320, 0.1371}, {&F::reductionLowPass160, Kind::LowPass, 160, 0.1571},
+      {&F::lowBandLowPass2100, Kind::LowPass, 2100, 0.707},  {&F::reductionHighPass9274, Kind::HighPass, 9274, 0.5071},
+      {&F::harmonicHighPass, Kind::HighPass, 80, 0.7071},    {&F::harmonicHighPass2, Kind::HighPass, 80, 0.7071},
+      {&F::inputLowPass50, Kind::LowPass, 50, 0.7071},       {&F::inputBand60, Kind::BandPass, 60, 0.6},
+      {&F::band203, Kind::BandPass, 203, 0.6},               {&F::band10893, Kind::BandPass, 10893, 0.6},
+      {&F::dryBand1034, Kind::BandPass, 1034, 0.6},          {&F::dryBand2981, Kind::BandPass, 2981, 0.4},
+      {&F::dryHighPass6509, Kind::HighPass, 6509, 0.66},
   };
   for (double rate : {48000.0, 96000.0}) {
     EngineHarness h(rate);
     h.SetUpOnly();
+    // The vari-gain stage's side band: 761 Hz, Q 0.6.
+    EXPECT_NEAR(Magnitude(h.State().vari.sideBand, 761.0, rate), 1.0, 1e-5) << rate;
+    EXPECT_LT(Magnitude(h.State().vari.sideBand, 0.0, rate), 1e-9) << rate;
     for (int ch = 0; ch < 2; ++ch) {
       for (const FilterCase& f : filters) {
-        const BiquadSlot& slot = h.State().biquadBank[ch][f.slot];
+        const BiquadSlot& slot = h.State().channels[ch].character.filters.*f.filter;
         // The 9274 Hz high-pass runs twice per sample below 88200 Hz: it is designed for 96000 Hz at 48000.
-        const double designRate = (f.slot == 7 && rate < 88200.0) ? 2.0 * rate : rate;
+        const bool twice = f.filter == &F::reductionHighPass9274 && rate < 88200.0;
+        const double designRate = twice ? 2.0 * rate : rate;
         const double atDesign = Magnitude(slot, f.frequency, designRate);
-        SCOPED_TRACE(testing::Message() << "rate " << rate << " slot " << f.slot);
+        SCOPED_TRACE(testing::Message() << "rate " << rate << " filter at " << f.frequency << " Hz");
         switch (f.kind) {
           case Kind::LowPass:
             EXPECT_NEAR(atDesign, f.q, 1e-5 * f.q);
@@ -269,35 +276,42 @@ TEST(Reset, ClearsStatesAndSetsMetersToTheFallback) {
   h.params[RThreshold] = 20;
   Signals in = ConstantSignals(4800, 0.5, -0.5);
   h.Run(in);
-  const double coefficient = h.State().biquadBank[1][20].b0;
-  const double feedback = h.State().feedbackSamples[0];
+  const double coefficient = h.State().channels[1].character.filters.inputLowPass50.b0;
+  const double feedback = h.State().channels[0].gain.feedbackKey;
+  const double previousAverage = h.State().channels[0].detector.previousAverage;
   h.engine->Reset(48000.0, 2);
   const EngineState& s = h.State();
   EXPECT_TRUE(h.engine->coefficientsDirty.load());
   for (int ch = 0; ch < 2; ++ch) {
-    EXPECT_EQ(s.onePoleStates[ch][kEnvelope], 1e-15);
-    EXPECT_EQ(s.envelopeLevels[ch], 1e-15);
-    EXPECT_EQ(s.stereoScratch[ch], 0.0);
-    EXPECT_EQ(s.biquadBank[ch][0].z1, 1e-15);
-    EXPECT_EQ(s.biquadBank[ch][20].z2, 1e-15);
-    EXPECT_EQ(s.averagerStates[ch][6], 1e-15);
+    const ChannelState& c = s.channels[ch];
+    EXPECT_EQ(c.detector.envelope, 1e-15);
+    EXPECT_EQ(c.detector.level, 1e-15);
+    EXPECT_EQ(c.detector.follower, 1e-15);
+    EXPECT_EQ(c.detector.envelopeAverager, 1e-15);
+    EXPECT_EQ(c.key.highPass.z1, 1e-15);
+    EXPECT_EQ(c.character.filters.inputLowPass50.z2, 1e-15);
+    EXPECT_EQ(c.character.tube.band.z1, 1e-15);
+    EXPECT_EQ(c.meters.readout, 1e-15);
     EXPECT_EQ(h.Readout(ch), 0.001);
     EXPECT_EQ(h.Needle(ch), 0.001);
   }
-  EXPECT_EQ(s.biquadBank[1][20].b0, coefficient);
-  EXPECT_EQ(s.feedbackSamples[0], feedback);
+  EXPECT_EQ(s.vari.band[1].z1, 1e-15);
+  EXPECT_EQ(s.vari.harmonicSmoother, 1e-15);
+  EXPECT_EQ(s.channels[1].character.filters.inputLowPass50.b0, coefficient);
+  EXPECT_EQ(s.channels[0].gain.feedbackKey, feedback);
+  EXPECT_EQ(s.channels[0].detector.previousAverage, previousAverage);
 }
 
 TEST(Reset, ConstructionValues) {
   auto engine = std::make_unique<Engine>();
   const EngineState& s = engine->State();
-  EXPECT_EQ(s.onePoleStates[0][kEnvelope], 1.0);
-  EXPECT_EQ(s.onePoleStates[1][kEnvelope], 1.0);
-  EXPECT_EQ(s.onePoleStates[0][0], 1e-15);
+  EXPECT_EQ(s.channels[0].detector.envelope, 1.0);
+  EXPECT_EQ(s.channels[1].detector.envelope, 1.0);
+  EXPECT_EQ(s.channels[0].detector.follower, 1e-15);
   EXPECT_EQ(s.sampleRateRatio, 1.0);
   EXPECT_EQ(s.noiseRngState, kNoiseSeed);
-  EXPECT_EQ(s.tanhAdaaStates[0].previousInput, 0.0);
-  EXPECT_EQ(s.tanhAdaaStates[1].previousSlope, 0.0);
+  EXPECT_EQ(s.vari.differenceSaturation.previousInput, 0.0);
+  EXPECT_EQ(s.vari.sumSaturation.previousSlope, 0.0);
   EXPECT_EQ(engine->meterReadoutValues[0].load(), 0.0);
   EXPECT_EQ(engine->meterNeedleValues[1].load(), 0.0);
 }

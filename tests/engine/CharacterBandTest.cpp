@@ -53,29 +53,26 @@ TEST(TubeBand, AutomaticReleaseMovesBothRangesWithTheEnvelope) {
 
 TEST(TubeBand, DesignsBothBandsOfTheChannelsOwnModeWithTheLastChannelsRates) {
   for (const double rate : {48000.0, 96000.0}) {
-    EngineState state;
-    state.engineSampleRate = static_cast<float>(rate);
-    state.channelCount = 2;
-    state.envelopeLevels = {0.5, 0.25};
+    TubeBandFilters filters;
     BlockValues block;
     block.channels[0] = Rates(20.0, 450.0, 0);
     block.channels[0].tubeMode = 1;
     block.channels[1] = Rates(20.0, 450.0, 1);  // its automatic release serves channel 0 too
     block.channels[1].tubeMode = 0;
-    state.biquadBank[0][kTubeBandPass].z1 = 0.125;
+    filters.band.z1 = 0.125;
 
-    EXPECT_EQ(DesignTubeBandFilters(state, block, 0, -4.0), 0.75);
+    // Channel 0's envelope level 0.5.
+    EXPECT_EQ(DesignTubeBandFilters(filters, block, 0, 2, 0.5, -4.0, rate), 0.75);
     // Pentode ranges, release position 1 - 0.5: lower trunc(376 + 0.25 * 404) = 477, upper
     // trunc(2023 + 0.5 * 564) = 2305; centre 477 + 0.84375 * 1828.
     const double centre = 2019.375;
-    const auto& slots = state.biquadBank[0];
-    for (const auto& [slot, q] : {std::pair{kTubeBandPass, 0.77}, std::pair{kTubeBandPassWide, 0.06}}) {
-      EXPECT_NEAR(Magnitude(slots[slot], centre, rate), 1.0, 1e-12) << rate;
+    for (const auto& [filter, q] : {std::pair{&filters.band, 0.77}, std::pair{&filters.wideBand, 0.06}}) {
+      EXPECT_NEAR(Magnitude(*filter, centre, rate), 1.0, 1e-12) << rate;
       const auto [lower, upper] = BandEdges(centre, q, rate);
-      EXPECT_NEAR(Magnitude(slots[slot], lower, rate), std::sqrt(0.5), 1e-12);
-      EXPECT_NEAR(Magnitude(slots[slot], upper, rate), std::sqrt(0.5), 1e-12);
+      EXPECT_NEAR(Magnitude(*filter, lower, rate), std::sqrt(0.5), 1e-12);
+      EXPECT_NEAR(Magnitude(*filter, upper, rate), std::sqrt(0.5), 1e-12);
     }
-    EXPECT_EQ(slots[kTubeBandPass].z1, 0.125);  // the design leaves the running state alone
+    EXPECT_EQ(filters.band.z1, 0.125);  // the design leaves the running state alone
   }
 }
 

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "engine/Character.h"
+#include "engine/EngineState.h"
 #include "engine/VariGain.h"
 
 namespace oxlen::engine {
@@ -18,18 +19,49 @@ namespace {
 constexpr BiquadSlot kSilent{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 constexpr BiquadSlot kPassThrough{1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 
+// Every filter of a channel's character stage set to one design.
+void SetCharacterFilters(CharacterStage& stage, const BiquadSlot& design) {
+  stage.tube.band = design;
+  stage.tube.wideBand = design;
+  for (const auto& row : kCharacterFilterDesigns) {
+    stage.filters.*row.filter = design;
+  }
+}
+
 // Every filter silent, the slow tracker standing still, no envelope.
 EngineState IsolatedState(double sampleRate) {
   EngineState s;
   s.engineSampleRate = static_cast<float>(sampleRate);
   s.channelCount = 2;
-  for (auto& bank : s.biquadBank) {
-    bank.fill(kSilent);
+  for (ChannelState& c : s.channels) {
+    SetCharacterFilters(c.character, kSilent);
+    c.detector.level = 0.0;
+  }
+  for (BiquadSlot* filter : {&s.vari.band[0], &s.vari.band[1], &s.vari.sideBand}) {
+    *filter = kSilent;
   }
   s.slowTrackerRate = 0.0;
   s.slowTrackerRetain = 1.0;
-  s.envelopeLevels = {0.0, 0.0};
   return s;
+}
+
+// The network of channel ch on the signals and detector values held in the state, as the engine runs it.
+void RunNetwork(EngineState& s, const BlockValues& b, int ch, double readoutDb, double readoutWeight) {
+  ChannelState& c = s.channels[ch];
+  const CharacterInputs in{c.signals.gainedInput, c.signals.dry,  c.detector.level, c.detector.previousAverage,
+                           readoutDb,             readoutWeight};
+  c.signals.work = RunCharacterNetwork(c.character, c.signals.work, in, b.channels[ch], b,
+                                       static_cast<double>(s.engineSampleRate),
+                                       {s.slowTrackerRate, s.slowTrackerRetain});
+}
+
+// The vari-gain stage on the channels' working samples, as the engine runs it.
+void RunVari(EngineState& s, const BlockValues& b, const ChannelValues& readoutsDb) {
+  ChannelValues work{s.channels[0].signals.work, s.channels[1].signals.work};
+  RunVariGainStage(s.vari, {&s.channels[0].character.filters, &s.channels[1].character.filters}, work, b,
+                   readoutsDb, 2, static_cast<double>(s.engineSampleRate));
+  s.channels[0].signals.work = work[0];
+  s.channels[1].signals.work = work[1];
 }
 
 // "Vari Gain" 0, 0 dB wet gain, rate weight 1, and the slope term switched off (its rate factor 0).
@@ -72,21 +104,21 @@ TEST(CharacterNetwork, DifferenceHighPassRunsTwiceAndHalvesBelow88200Hz) {
     EngineState state = IsolatedState(rate);
     const BlockValues block = IsolatedBlock();
     ReferenceBiquad reference = HighPass(std::tan(std::numbers::pi * 9274.0 / (twice ? 2.0 * rate : rate)), 0.5071);
-    BiquadSlot& slot = state.biquadBank[0][kDifferenceHighPass9274];
+    BiquadSlot& slot = state.channels[0].character.filters.reductionHighPass9274;
     slot = {reference.b0, reference.b1, reference.b2, reference.a1, reference.a2, 0.0, 0.0};
     for (int n = 0; n < 64; ++n) {
       // With the gain computer's output at 0 the difference M is the input itself; with all other filters
       // silent the network's result is 0.4 times the high-passed term.
       const double m = 0.7 * std::sin(0.9 * n) + 0.2;
-      state.gainedInputSamples[0] = m;
-      state.workSamples[0] = 0.0;
-      state.drySamples[0] = 0.0;
-      RunCharacterNetwork(state, block, 0, 0.0, 0.0);
+      state.channels[0].signals.gainedInput = m;
+      state.channels[0].signals.work = 0.0;
+      state.channels[0].signals.dry = 0.0;
+      RunNetwork(state, block, 0, 0.0, 0.0);
       double expected = reference.Run(m);
       if (twice) {
         expected = reference.Run(m) * 0.5;
       }
-      ASSERT_NEAR(state.workSamples[0], 0.4 * expected, 1e-13) << rate << " Hz, sample " << n;
+      ASSERT_NEAR(state.channels[0].signals.work, 0.4 * expected, 1e-13) << rate << " Hz, sample " << n;
       ASSERT_NEAR(slot.z1, reference.z1, 1e-15);
       ASSERT_NEAR(slot.z2, reference.z2, 1e-15);
     }
@@ -103,13 +135,12 @@ TEST(CharacterNetwork, WithTransparentFiltersFollowsEveryStep) {
   for (const Tube& tube : {Tube{0, 1.13, 0.00348, 0.229}, Tube{1, 0.47, 0.00888, -0.101}}) {
     SCOPED_TRACE(tube.mode);
     EngineState state = IsolatedState(48000.0);
-    for (BiquadSlot& slot : state.biquadBank[0]) {
-      slot = kPassThrough;
-    }
+    CharacterStage& stage = state.channels[0].character;
+    SetCharacterFilters(stage, kPassThrough);
     // The three bands of the dry difference get gains of their own, so that each one's weight shows.
-    state.biquadBank[0][kDryBand1034].b0 = 0.5;
-    state.biquadBank[0][kDryBand2981].b0 = 2.0;
-    state.biquadBank[0][kDryHighPass6509].b0 = 3.0;
+    stage.filters.dryBand1034.b0 = 0.5;
+    stage.filters.dryBand2981.b0 = 2.0;
+    stage.filters.dryHighPass6509.b0 = 3.0;
     BlockValues block = IsolatedBlock();
     block.channels[0].tubeMode = tube.mode;
     block.channels[0].wetGain = 1.3;
@@ -117,16 +148,17 @@ TEST(CharacterNetwork, WithTransparentFiltersFollowsEveryStep) {
     block.variCurve = 0.8F;
     block.muDiff = 0.5;
     block.sampleRateNormFactor = 0.9;
-    state.gainedInputSamples[0] = 0.5;
-    state.workSamples[0] = 0.3;
-    state.drySamples[0] = 0.45;
-    state.envelopeLevels[0] = 0.7;
-    state.detectorHistory[0][kPreviousDetectorAverage] = 0.6;
-    state.characterHistory[0] = 0.15;
-    state.slowTrackerStates[0].level[0] = 0.0;  // with rate 0 the tracker gives 0
-    state.slowTrackerStates[0].shape[0] = 0.0;
+    ChannelState& channel = state.channels[0];
+    channel.signals.gainedInput = 0.5;
+    channel.signals.work = 0.3;
+    channel.signals.dry = 0.45;
+    channel.detector.level = 0.7;
+    channel.detector.previousAverage = 0.6;
+    stage.history = 0.15;
+    stage.trackerLevel = 0.0;  // with rate 0 the tracker gives 0
+    stage.trackerShape = 0.0;
 
-    RunCharacterNetwork(state, block, 0, -10.0, 0.4);
+    RunNetwork(state, block, 0, -10.0, 0.4);
 
     const auto clip = [](double x) { return std::clamp(x - 0.1481495 * x * x * x, -1.0, 1.0); };
     const double curve = static_cast<double>(0.8F);
@@ -156,8 +188,8 @@ TEST(CharacterNetwork, WithTransparentFiltersFollowsEveryStep) {
     c = (level * 2.0 * e * 0.42903641004 + 3.0 * e * 0.30874906186 * level) - clip(level) * 0.5 * e * 0.16 + c;
     c += c * 0.04500741397 * curve;
     c -= c * 0.08798916064 * curve * 0.4;
-    EXPECT_NEAR(state.workSamples[0], c, 1e-12);
-    EXPECT_NEAR(state.characterHistory[0], m, 1e-14);
+    EXPECT_NEAR(channel.signals.work, c, 1e-12);
+    EXPECT_NEAR(stage.history, m, 1e-14);
   }
 }
 
@@ -182,15 +214,16 @@ TEST(CharacterNetwork, SlopeTermAndSlowTracker) {
     block.channels[1].wetGain = 1.75;  // the level weight h: (1.75 - 1) / 1.5 = 0.5
     state.slowTrackerRate = 0.25;
     state.slowTrackerRetain = 0.75;
-    state.slowTrackerStates[1].level[0] = 0.2;
-    state.slowTrackerStates[1].shape[0] = 0.5;
-    state.envelopeLevels[1] = 0.8;
-    state.characterHistory[1] = 0.1;
-    state.gainedInputSamples[1] = 1.0;
-    state.workSamples[1] = 0.625;
-    state.drySamples[1] = 0.0;
+    ChannelState& channel = state.channels[1];
+    channel.character.trackerLevel = 0.2;
+    channel.character.trackerShape = 0.5;
+    channel.detector.level = 0.8;
+    channel.character.history = 0.1;
+    channel.signals.gainedInput = 1.0;
+    channel.signals.work = 0.625;
+    channel.signals.dry = 0.0;
 
-    RunCharacterNetwork(state, block, 1, -18.45, 0.0);  // readout half way down its range: t = 0.5
+    RunNetwork(state, block, 1, -18.45, 0.0);  // readout half way down its range: t = 0.5
 
     // M = 0.375, slope g = (M - 0.1) / rate weight, u = crossfade from t h g / 4 to -0.4 g by 0.9 μ-Diff.
     const double g = 0.275 / c.rateWeight;
@@ -200,11 +233,11 @@ TEST(CharacterNetwork, SlopeTermAndSlowTracker) {
     // the envelope level 0.8.
     const double v = 0.24375 * 0.5;
     const double expected = 0.625 - c.rateFactor * u + (v - 0.1481495 * v * v * v) * 0.8;
-    EXPECT_NEAR(state.workSamples[1], expected, 1e-13) << "μ-Diff weight " << weight;
+    EXPECT_NEAR(channel.signals.work, expected, 1e-13) << "μ-Diff weight " << weight;
     // The history kept for the next sample is M smoothed with the weight (rate weight + 1) / 2.
     const double smoothing = (c.rateWeight + 1.0) * 0.5;
-    EXPECT_NEAR(state.characterHistory[1], (1.0 - smoothing) * 1e-15 + smoothing * 0.375, 1e-14);
-    EXPECT_NEAR(state.slowTrackerStates[1].level[0], 0.24375, 1e-15);
+    EXPECT_NEAR(channel.character.history, (1.0 - smoothing) * 1e-15 + smoothing * 0.375, 1e-14);
+    EXPECT_NEAR(channel.character.trackerLevel, 0.24375, 1e-15);
   }
 }
 
@@ -224,16 +257,17 @@ TEST(CharacterNetwork, SlowTrackerHearsUpTo1e7AndNeverNotANumber) {
     EngineState state = IsolatedState(8000.0);
     state.slowTrackerRate = rate;
     state.slowTrackerRetain = 1.0 - rate;
-    state.slowTrackerStates[0].level[0] = 0.0;
+    CharacterStage& stage = state.channels[0].character;
+    stage.trackerLevel = 0.0;
     const BlockValues block = IsolatedBlock();
     const int samples = 20000;
     for (int n = 0; n < samples; ++n) {
-      state.gainedInputSamples[0] = c.input;
-      state.workSamples[0] = 0.0;
-      RunCharacterNetwork(state, block, 0, 0.0, 0.0);
+      state.channels[0].signals.gainedInput = c.input;
+      state.channels[0].signals.work = 0.0;
+      RunNetwork(state, block, 0, 0.0, 0.0);
     }
-    const double level = state.slowTrackerStates[0].level[kCharacterTracker];
-    const double shape = state.slowTrackerStates[0].shape[kCharacterTracker];
+    const double level = stage.trackerLevel;
+    const double shape = stage.trackerShape;
     EXPECT_NEAR(level, c.heard * (1.0 - std::pow(1.0 - rate, samples)), 1e-8 * std::abs(level) + 1e-15) << c.input;
     EXPECT_TRUE(shape >= 0.0 && shape <= 1.0) << c.input << ": " << shape;
   }
@@ -246,14 +280,15 @@ TEST(CharacterNetwork, SlowTrackerSettledAtItsLimitStaysBounded) {
   EngineState state = IsolatedState(8000.0);
   state.slowTrackerRate = rate;
   state.slowTrackerRetain = 1.0 - rate;
-  state.slowTrackerStates[0].level[0] = 1e7;
+  CharacterStage& stage = state.channels[0].character;
+  stage.trackerLevel = 1e7;
   const BlockValues block = IsolatedBlock();
   for (int n = 0; n < 100000; ++n) {
-    state.gainedInputSamples[0] = (n / 5000) % 2 == 0 ? 1e300 : -std::numeric_limits<double>::max();
-    state.workSamples[0] = 0.0;
-    RunCharacterNetwork(state, block, 0, 0.0, 0.0);
-    const double level = state.slowTrackerStates[0].level[kCharacterTracker];
-    const double shape = state.slowTrackerStates[0].shape[kCharacterTracker];
+    state.channels[0].signals.gainedInput = (n / 5000) % 2 == 0 ? 1e300 : -std::numeric_limits<double>::max();
+    state.channels[0].signals.work = 0.0;
+    RunNetwork(state, block, 0, 0.0, 0.0);
+    const double level = stage.trackerLevel;
+    const double shape = stage.trackerShape;
     ASSERT_LE(std::fabs(level), 1e7 * (1.0 + 1e-12)) << n;
     ASSERT_TRUE(shape >= 0.0 && shape <= 1.0) << n << ": " << shape;
   }
@@ -279,16 +314,17 @@ TEST(VariSaturation, OneStepWorkedOutByHand) {
   block.variAmount = 1.0;
   block.variCurve = 1.0F;
   for (int ch = 0; ch < 2; ++ch) {
-    state.biquadBank[ch][kVariGainBandPass] = kPassThrough;
-    state.biquadBank[ch][kSharedHarmonicHighPass] = kPassThrough;
+    state.vari.band[ch] = kPassThrough;
+    state.channels[ch].character.filters.harmonicHighPass2 = kPassThrough;
   }
-  state.biquadBank[1][kSideBand761] = kPassThrough;
+  state.vari.sideBand = kPassThrough;
   // Equal channels: difference 0, sum 2 w; w chosen so that the sum path's input 2.8 s is 1.
   const double w = 1.0 / 5.6;
-  state.workSamples = {w, w};
+  ChannelValues work{w, w};
   const double levelWeight = 0.75;
 
-  RunVariSaturation(state, block, levelWeight);
+  RunVariSaturation(state.vari, {&state.channels[0].character.filters, &state.channels[1].character.filters}, work,
+                    block, levelWeight);
 
   // First step of a fresh instance from 0 with input x: y = 2 F(x) / x^2.
   const double sum = 2.0 * (w + 1e-15);
@@ -302,11 +338,11 @@ TEST(VariSaturation, OneStepWorkedOutByHand) {
   const double mid = w + clip(sumResidue) * levelWeight * 0.3;
   double side = clip(differenceOutput) * levelWeight * 0.3;
   side = side + side * 0.10874906186;  // the 761 Hz band (here passing everything) of the side
-  EXPECT_NEAR(state.workSamples[0], side + mid, 1e-12);
-  EXPECT_NEAR(state.workSamples[1], mid - side, 1e-12);
-  // Row 1 saturates the sum, row 0 the difference.
-  EXPECT_NEAR(state.tanhAdaaStates[kSumSaturation].previousInput, 1.0, 1e-14);
-  EXPECT_NEAR(state.tanhAdaaStates[kDifferenceSaturation].previousInput, x, 1e-13);
+  EXPECT_NEAR(work[0], side + mid, 1e-12);
+  EXPECT_NEAR(work[1], mid - side, 1e-12);
+  // One instance saturates the sum, the other the difference.
+  EXPECT_NEAR(state.vari.sumSaturation.previousInput, 1.0, 1e-14);
+  EXPECT_NEAR(state.vari.differenceSaturation.previousInput, x, 1e-13);
 }
 
 TEST(VariGainStage, BelowOnePercentOnlyDesignsTheBands) {
@@ -315,14 +351,15 @@ TEST(VariGainStage, BelowOnePercentOnlyDesignsTheBands) {
     BlockValues block = IsolatedBlock();
     block.variAmount = amount;
     block.variCurve = 1.0F;
-    state.workSamples = {0.3, -0.2};
-    RunVariGainStage(state, block, {-3.0, -5.0});
+    state.channels[0].signals.work = 0.3;
+    state.channels[1].signals.work = -0.2;
+    RunVari(state, block, {-3.0, -5.0});
     const bool runs = amount > 0.01;
-    EXPECT_EQ(state.workSamples[0] != 0.3, runs) << amount;
-    EXPECT_EQ(state.tanhAdaaStates[kSumSaturation].previousInput != 0.0, runs) << amount;
+    EXPECT_EQ(state.channels[0].signals.work != 0.3, runs) << amount;
+    EXPECT_EQ(state.vari.sumSaturation.previousInput != 0.0, runs) << amount;
     for (int ch = 0; ch < 2; ++ch) {
-      EXPECT_NE(state.biquadBank[ch][kVariGainBandPass].b0, 0.0);  // designed in every case
-      EXPECT_EQ(state.biquadBank[ch][kVariGainBandPass].b1, 0.0);
+      EXPECT_NE(state.vari.band[ch].b0, 0.0);  // designed in every case
+      EXPECT_EQ(state.vari.band[ch].b1, 0.0);
     }
   }
 }

@@ -170,9 +170,9 @@ TEST(Detector, GainComputerAveragesOverTheInterpolatedSubSteps) {
     const double o = 1.0 / f;
     const double x = 0.9;
     for (int n = 0; n < 300; ++n) {
-      const double previous = h.State().envelopeLevels[0];
+      const double previous = h.State().channels[0].detector.level;
       h.Run(ConstantSignals(1, x, x));
-      const double current = h.State().envelopeLevels[0];
+      const double current = h.State().channels[0].detector.level;
       const double slope = (current - previous) * o;
       const double mid = 0.5 * (previous + current);
       double sum = 0;
@@ -184,7 +184,7 @@ TEST(Detector, GainComputerAveragesOverTheInterpolatedSubSteps) {
       const double pulled = gain + (1.0 - gain) * SmoothStep(gain + 0.1);
       ASSERT_NEAR(h.AppliedGain(0), pulled, 1e-12) << "setting " << setting << ", sample " << n;
     }
-    EXPECT_GT(h.State().envelopeLevels[0], 0.5);
+    EXPECT_GT(h.State().channels[0].detector.level, 0.5);
   }
 }
 
@@ -211,13 +211,14 @@ TEST(Detector, EnvelopeFollowsTheInterpolatedLevelInSubSteps) {
     const double ep = h.Block().channels[0].releaseStep;
     for (int n = 0; n < 400; ++n) {
       const EngineState& s = h.State();
-      const double previousAverage = s.detectorHistory[0][kPreviousDetectorAverage];
-      double envelope = s.onePoleStates[0][kEnvelope];
-      double previousLevel = s.averagerStates[0][kLevelAverager];
-      double previousTarget = s.averagerStates[0][kEnvelopeAverager];
+      const LevelDetector& d = s.channels[0].detector;
+      const double previousAverage = d.previousAverage;
+      double envelope = d.envelope;
+      double previousLevel = d.levelAverager;
+      double previousTarget = d.envelopeAverager;
       const double x = tone[static_cast<std::size_t>(n)];
       h.Run(ConstantSignals(1, x, x));
-      const double average = s.detectorHistory[0][kPreviousDetectorAverage];
+      const double average = d.previousAverage;
       const double slope = (average - previousAverage) * o;
       const double mid = 0.5 * (previousAverage + average);
       double sum = 0;
@@ -235,9 +236,9 @@ TEST(Detector, EnvelopeFollowsTheInterpolatedLevelInSubSteps) {
         previousTarget = target;
         sum += envelope;
       }
-      ASSERT_NEAR(s.envelopeLevels[0], sum * o, 1e-12 * (sum * o + 1e-3)) << "setting " << setting << ", sample " << n;
+      ASSERT_NEAR(d.level, sum * o, 1e-12 * (sum * o + 1e-3)) << "setting " << setting << ", sample " << n;
     }
-    EXPECT_GT(h.State().envelopeLevels[0], 0.1);
+    EXPECT_GT(h.State().channels[0].detector.level, 0.1);
   }
 }
 
@@ -270,28 +271,28 @@ struct FollowerReference {
   // Runs the F sub-steps on a copy of the state before the frame; returns o times the sum of the dead-zone
   // averages and leaves the follower's cells in `s`.
   double Run(EngineState& s, double x1, int factor) const {
-    Bank& cells = s.onePoleStates[0];
+    LevelDetector& d0 = s.channels[0].detector;
     double sum = 1e-15;
-    const double x0 = s.detectorHistory[0][kPreviousDetectorInput];
+    const double x0 = d0.previousInput;
     for (int l = 0; l < factor; ++l) {
       const double bit = static_cast<double>((NextNoiseWord(s.noiseRngState) % 44100U) / 22050U);
       const double jitter = (1.0 - noiseWeight) * 1.0 + noiseWeight * ((1.0 - bit) * 0.7 + bit * 1.3);
       const double p = l * o;
       const double x = UnitWeight((1.0 - p) * jitter) * x1 + UnitWeight(p * jitter) * x0;
-      const double previous = s.absChangeStates[0][0];
-      s.absChangeStates[0][0] = x;
+      const double previous = d0.lastSubStepInput;
+      d0.lastSubStepInput = x;
       const double c = x > previous ? x - previous : (previous > x ? previous - x : 1e-15);
-      const double f5 = Smooth(cells[5], c * rateWeight * o, (rateWeight * o + 1.0) * 0.5);
-      double f0 = Smooth(cells[0], f5, followCoefficient);
-      const double z = cells[0];
+      const double f5 = Smooth(d0.changeSmoother, c * rateWeight * o, (rateWeight * o + 1.0) * 0.5);
+      double f0 = Smooth(d0.follower, f5, followCoefficient);
+      const double z = d0.follower;
       if (!(f5 > z)) {
         f0 = (1.0 - settleCoefficient) * z + settleCoefficient * f0;
       }
-      cells[0] = f0;
-      const double f1 = Smooth(cells[1], f0, o);
-      cells[0] = f1;
+      d0.follower = f0;
+      const double f1 = Smooth(d0.followerAverage, f0, o);
+      d0.follower = f1;
       const double u = f1 - z == 0.0 ? 1e-15 : Clamped((f5 - z) / (f1 - z));
-      const double f2 = Smooth(cells[2], u, o);
+      const double f2 = Smooth(d0.ratioSmoother, u, o);
       const double v = f5 + f2 * x;
       const double floor = static_cast<double>(1e-7F);
       const double position = Clamped((v - floor) / (static_cast<double>(3e-4F) - floor));
@@ -306,8 +307,8 @@ struct FollowerReference {
       } else if (shaped < 0.0) {
         dead = shaped + threshold > 0.0 ? 1e-15 : shaped + threshold;
       }
-      const double older = s.averagerStates[0][kDeadZoneAverager];
-      s.averagerStates[0][kDeadZoneAverager] = 0.0 * older + 1.0 * dead;
+      const double older = d0.deadZoneAverager;
+      d0.deadZoneAverager = 0.0 * older + 1.0 * dead;
       sum += (dead - (dead - older) * 0.5) * 1.2;
     }
     return o * sum;
@@ -349,16 +350,19 @@ TEST(Detector, LevelFollowerGroupsItsProductsAsWritten) {
     EngineState expected = h.State();
     h.Run(ConstantSignals(1, tone[n], 0.0));
     const EngineState& s = h.State();
-    const double average = reference.Run(expected, s.detectorHistory[0][kPreviousDetectorInput], factor);
-    for (const int slot : {0, 1, 2, 5}) {
-      ASSERT_EQ(s.onePoleStates[0][slot], expected.onePoleStates[0][slot]) << "slot " << slot << ", sample " << n;
-    }
-    ASSERT_EQ(s.averagerStates[0][kDeadZoneAverager], expected.averagerStates[0][kDeadZoneAverager]) << n;
-    ASSERT_EQ(s.detectorHistory[0][kPreviousDetectorAverage], average) << "sample " << n;
-    moves += average != expected.detectorHistory[0][kPreviousDetectorAverage] ? 1 : 0;
+    const LevelDetector& d = s.channels[0].detector;
+    const LevelDetector& worked = expected.channels[0].detector;
+    const double average = reference.Run(expected, d.previousInput, factor);
+    ASSERT_EQ(d.follower, worked.follower) << "sample " << n;
+    ASSERT_EQ(d.followerAverage, worked.followerAverage) << "sample " << n;
+    ASSERT_EQ(d.ratioSmoother, worked.ratioSmoother) << "sample " << n;
+    ASSERT_EQ(d.changeSmoother, worked.changeSmoother) << "sample " << n;
+    ASSERT_EQ(d.deadZoneAverager, worked.deadZoneAverager) << n;
+    ASSERT_EQ(d.previousAverage, average) << "sample " << n;
+    moves += average != worked.previousAverage ? 1 : 0;
   }
   EXPECT_GT(moves, 1000);                           // the follower's average moves
-  EXPECT_GT(h.State().envelopeLevels[0], 0.5);      // above the threshold: the tone is being compressed
+  EXPECT_GT(h.State().channels[0].detector.level, 0.5);      // above the threshold: the tone is being compressed
 }
 
 // The dominant root of E[n+1] = (1 - ep) (E[n] + E[n-1]) / 2, the envelope's recursion without attack: the
@@ -399,10 +403,10 @@ TEST(Detector, ReleaseDecayManualSyncedAndProgramDependent) {
     h.tempo = c.tempo;
     h.Run(ConstantSignals(9600, 0.9, 0.9));
     h.Run(ConstantSignals(480, 0.0, 0.0));
-    const double before = h.State().onePoleStates[0][kEnvelope];
+    const double before = h.State().channels[0].detector.envelope;
     constexpr int kFrames = 960;
     h.Run(ConstantSignals(kFrames, 0.0, 0.0));
-    const double after = h.State().onePoleStates[0][kEnvelope];
+    const double after = h.State().channels[0].detector.envelope;
     const double ep = 1.0 / (c.releaseSeconds * rate * subSteps);
     const double expected = std::pow(ReleaseRoot(ep), subSteps * kFrames);
     EXPECT_NEAR(after / before, expected, 1e-5 * expected) << c.name;
@@ -418,7 +422,7 @@ TEST(Detector, EnvelopeRisesWithTheAttack) {
     h.params[LThreshold] = 20;
     h.params[LAttack] = attacks[i];
     h.Run(ConstantSignals(480, 0.9, 0.9));
-    reached[i] = h.State().envelopeLevels[0];
+    reached[i] = h.State().channels[0].detector.level;
   }
   EXPECT_GT(reached[0], 3.0 * reached[1]);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "core/EngineSettingsMap.h"
@@ -111,6 +112,30 @@ struct Outputs {
   const std::vector<double>& operator[](int ch) const { return ch == 0 ? left : right; }
 };
 
+// Every filter of the engine, with a name for messages.
+struct NamedFilter {
+  std::string name;
+  const BiquadSlot* filter;
+};
+
+inline std::vector<NamedFilter> AllFilters(const EngineState& s) {
+  std::vector<NamedFilter> filters;
+  for (int ch = 0; ch < kChannelCapacity; ++ch) {
+    const ChannelState& c = s.channels[static_cast<std::size_t>(ch)];
+    const std::string channel = "channel " + std::to_string(ch) + " ";
+    filters.push_back({channel + "side-chain high-pass", &c.key.highPass});
+    filters.push_back({channel + "tube band", &c.character.tube.band});
+    filters.push_back({channel + "wide tube band", &c.character.tube.wideBand});
+    for (const auto& row : kCharacterFilterDesigns) {
+      filters.push_back({channel + "fixed filter at " + std::to_string(row.design.frequency) + " Hz",
+                         &(c.character.filters.*row.filter)});
+    }
+    filters.push_back({channel + "vari-gain band", &s.vari.band[static_cast<std::size_t>(ch)]});
+  }
+  filters.push_back({"vari-gain side band", &s.vari.sideBand});
+  return filters;
+}
+
 class EngineHarness {
  public:
   explicit EngineHarness(double rate = 48000.0, ParamValues values = QuietParamValues())
@@ -148,7 +173,10 @@ class EngineHarness {
   double Readout(int ch) const { return engine->meterReadoutValues[static_cast<std::size_t>(ch)].load(); }
   double Needle(int ch) const { return engine->meterNeedleValues[static_cast<std::size_t>(ch)].load(); }
   // The gain computer's result in the last sample: the feedback key over the key it scaled.
-  double AppliedGain(int ch) const { return State().feedbackSamples[ch] / State().blendedKeySamples[ch]; }
+  double AppliedGain(int ch) const {
+    const ChannelState& c = State().channels[static_cast<std::size_t>(ch)];
+    return c.gain.feedbackKey / c.signals.blendedKey;
+  }
 
   ParamValues params;
   double sampleRate;

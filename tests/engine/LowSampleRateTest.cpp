@@ -17,8 +17,6 @@ namespace {
 constexpr double kLowRates[] = {8000.0, 11025.0, 16000.0, 22050.0};
 
 // Every slot the engine designs and runs.
-constexpr int kDesignedSlots[] = {0, 2, 3, 4, 5, 6, 7, 8, 16, 17, 20, 21, 22, 23, 24, 25, 26, 27};
-
 // Poles of 1 + a1 z^-1 + a2 z^-2 inside the unit circle.
 bool IsStable(const BiquadSlot& s) { return std::fabs(s.a2) < 1.0 && std::fabs(s.a1) < 1.0 + s.a2; }
 
@@ -73,10 +71,8 @@ TEST(LowSampleRates, EveryFilterStaysStable) {
     in[kMainLeft] = Sine(frames, 0.9, 440.0, rate);
     in[kMainRight] = Sine(frames, 0.3, 2500.0, rate);
     h.Run(in);
-    for (int ch = 0; ch < 2; ++ch) {
-      for (const int slot : kDesignedSlots) {
-        EXPECT_TRUE(IsStable(h.State().biquadBank[ch][slot])) << "channel " << ch << ", slot " << slot;
-      }
+    for (const NamedFilter& f : AllFilters(h.State())) {
+      EXPECT_TRUE(IsStable(*f.filter)) << f.name;
     }
   }
 }
@@ -87,7 +83,7 @@ TEST(LowSampleRates, BandsAboveTheLimitAreDesignedAtIt) {
     EngineHarness h(rate);
     h.SetUpOnly();
     const double expected = std::min(10893.0, 0.45 * rate);
-    EXPECT_NEAR(BandCentre(h.State().biquadBank[0][kBand10893], rate), expected, 1e-6 * expected) << rate;
+    EXPECT_NEAR(BandCentre(h.State().channels[0].character.filters.band10893, rate), expected, 1e-6 * expected) << rate;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "tests/engine/EngineHarness.h"
@@ -29,33 +30,35 @@ ParamValues EveryInputMatters() {
 
 // Every value the engine keeps between samples is a finite number.
 bool StatesAreFinite(const EngineState& s) {
-  const auto finite = [](const auto& values) {
+  const auto finite = [](std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
   };
-  for (int ch = 0; ch < s.channelCount; ++ch) {
-    for (const ChannelValues* v :
-         {&s.workSamples, &s.blendedKeySamples, &s.gainedInputSamples, &s.drySamples, &s.encodedInputSamples,
-          &s.subStepSlopes, &s.stereoScratch, &s.envelopeLevels, &s.subStepSums, &s.feedbackSamples,
-          &s.listenSamples, &s.characterHistory}) {
-      if (!std::isfinite((*v)[ch])) {
-        return false;
-      }
-    }
-    for (const BiquadSlot& b : s.biquadBank[ch]) {
-      if (!finite(std::array{b.b0, b.b1, b.b2, b.a1, b.a2, b.z1, b.z2})) {
-        return false;
-      }
-    }
-    const TanhAdaaState& t = s.tanhAdaaStates[ch];
-    if (!finite(s.onePoleStates[ch]) || !finite(s.averagerStates[ch]) || !finite(s.detectorHistory[ch]) ||
-        !finite(s.absChangeStates[ch]) || !finite(s.slowTrackerStates[ch].level) ||
-        !finite(s.slowTrackerStates[ch].shape) ||
-        !finite(std::array{t.previousInput, t.olderInput, t.currentIntegral, t.previousIntegral,
-                           t.previousSlope})) {
+  for (const NamedFilter& f : AllFilters(s)) {
+    const BiquadSlot& b = *f.filter;
+    if (!finite({b.b0, b.b1, b.b2, b.a1, b.a2, b.z1, b.z2})) {
       return false;
     }
   }
-  return true;
+  for (const ChannelState& c : s.channels) {
+    const ChannelSignals& x = c.signals;
+    const LevelDetector& d = c.detector;
+    const CharacterStage& t = c.character;
+    if (!finite({x.work, x.blendedKey, x.gainedInput, x.dry, x.encodedInput, x.listen}) ||
+        !finite({d.previousInput, d.lastSubStepInput, d.changeSmoother, d.follower, d.followerAverage,
+                 d.ratioSmoother, d.deadZoneAverager, d.previousAverage, d.levelAverager, d.envelope,
+                 d.envelopeAverager, d.level}) ||
+        !finite({c.gain.previousLevel, c.gain.feedbackKey, c.meters.readout, c.meters.bypassReadout}) ||
+        !finite({t.harmonicSmoother, t.detectorLevelSmoother, t.historySmoother, t.trackerLevel, t.trackerShape,
+                 t.history})) {
+      return false;
+    }
+  }
+  for (const TanhAdaaState* t : {&s.vari.differenceSaturation, &s.vari.sumSaturation}) {
+    if (!finite({t->previousInput, t->olderInput, t->currentIntegral, t->previousIntegral, t->previousSlope})) {
+      return false;
+    }
+  }
+  return finite({s.vari.harmonicSmoother});
 }
 
 Signals Program(int frames) {
@@ -125,10 +128,10 @@ TEST(Robustness, HugeInputRecoversWithinOneSecond) {
       // The slow tracker remembers for minutes what the gain computer took away, up to 1e7 per sample: this
       // burst leaves it far above any program's level (and its term in the output at up to the envelope level),
       // but within its limit and with its shape within 0..1.
-      const SlowTrackerStates& tracker = h.State().slowTrackerStates[ch];
-      EXPECT_GT(std::fabs(tracker.level[0]), 1.0) << setting;
-      EXPECT_LT(std::fabs(tracker.level[0]), 1e7) << setting;
-      EXPECT_TRUE(tracker.shape[0] >= 0.0 && tracker.shape[0] <= 1.0) << setting;
+      const CharacterStage& tracker = h.State().channels[ch].character;
+      EXPECT_GT(std::fabs(tracker.trackerLevel), 1.0) << setting;
+      EXPECT_LT(std::fabs(tracker.trackerLevel), 1e7) << setting;
+      EXPECT_TRUE(tracker.trackerShape >= 0.0 && tracker.trackerShape <= 1.0) << setting;
     }
     EXPECT_TRUE(StatesAreFinite(h.State())) << setting;
 

@@ -1,0 +1,116 @@
+#pragma once
+
+// The values a block is processed with: read from the settings and derived from them once at the start of a
+// block, then only read by the stages.
+
+#include <array>
+
+#include "engine/Primitives.h"
+
+namespace oxlen::engine {
+
+// The engine's channel count is max(2, connected outputs); every channel configuration of this product has at
+// most two outputs, so it is always 2 and all per-channel storage has room for exactly that.
+inline constexpr int kChannelCapacity = 2;
+
+template <typename T>
+using PerChannel = std::array<T, kChannelCapacity>;
+using ChannelValues = PerChannel<double>;
+
+template <typename Array>
+constexpr Array Filled(typename Array::value_type value) {
+  Array array{};
+  array.fill(value);
+  return array;
+}
+
+enum class ReleaseMode { Manual, TempoSynced, ProgramDependent };
+
+// The parameter values one processing channel uses in a block (and, in the L and R sets, one side's values).
+struct ChannelSettings {
+  double thresholdGain = 1.0;
+  double attackRate = 0.0;
+  double releaseRate = 0.0;
+  int autoRelease = 0;
+  int syncRelease = 0;
+  int feedForward = 1;
+  int bypassed = 0;
+  double sidechainSample = 0.0;
+  double sidechainBlend = 0.0;
+  double sidechainGainDb = 0.0;
+  int compensationOn = 0;
+  double compensationGain = 1.0;
+  double wetGain = 1.0;
+  int tubeMode = 0;
+
+  // The side's own values of the block.
+  int sidechainSource = 0;         // the input channel its side-chain sample comes from
+  double sidechainFrequency = 0.0;
+  double attackTimeMs = 0.0;
+  double releaseTimeMs = 0.0;
+
+  // Derived once per block from the values above.
+  int detectorBypassed = 0;
+  ReleaseMode releaseMode = ReleaseMode::Manual;
+  double attackStep = 0.0;         // per sub-step
+  double releaseStep = 0.0;        // per sub-step; program-dependent release replaces it per frame
+  double detectorThreshold = 0.0;  // the dead zone's threshold
+  double gainThreshold = 0.0;      // pulls the gain to 1 as gain plus threshold reach 1
+  double blendWeight = 0.0;
+  double boostTiltWeight = 0.0;    // side-chain gain above 0 dB
+  double cutTiltWeight = 0.0;      // side-chain gain below 0 dB
+  double wetFade = 1.0;
+};
+
+enum Side : int { kLeft = 0, kRight = 1 };
+
+inline constexpr int kMaxSubSteps = 16;
+
+// Whatever the sub-step loops compute from the sub-step index and the drawn noise bit alone, worked out once
+// per block: the loops then draw a bit and look the values up.
+struct SubStepTables {
+  template <typename T>
+  using ByBit = std::array<T, 2>;
+  using PerSubStep = std::array<double, kMaxSubSteps>;
+
+  ByBit<double> jitter{};             // SubStepJitter's factor
+  ByBit<PerSubStep> currentWeight{};  // follower: weight of this sample's input at sub-step l
+  ByBit<PerSubStep> previousWeight{}; // follower: weight of the previous sample's input
+  ByBit<PerSubStep> envelopeRamp{};   // envelope: CircleRamp(l o J)
+  ByBit<PerSubStep> gainRamp{};       // gain computer: CircleRamp(J k o)
+};
+
+// Values read from the parameters and derived from them once at the start of a block.
+struct BlockValues {
+  std::array<ChannelSettings, 2> sides{};         // the L and R sets
+  PerChannel<ChannelSettings> channels{};         // what each processing channel uses
+
+  double calibrationGain = 1.0;
+  double inputGain = 1.0;
+  double outputGain = 1.0;
+  double variAmount = kTiny;
+  float variCurve = 0.0F;
+  double muDiff = kTiny;
+  double noiseWeight = kTiny;
+  double dryMix = 1.0;
+  int delta = 0;
+  int sidechainListen = 0;
+  int channelLink = 0;
+  int midSideMode = 0;
+  int oversamplingSetting = 0;
+
+  double oversamplingGain = 1.1547;
+  double hostTempo = 120.0;
+  double subStepWeight = 0.125;
+  double rateWeight = 1.0;
+  double followCoefficient = 0.0;
+  double settleCoefficient = 0.0;
+  double autoReleaseFastRate = 0.0;
+  double autoReleaseSlowRate = 0.0;
+  double meterCoefficient = 0.0;   // one-pole weight of the readouts: a 0.2 s time constant
+  double detectorMuDiffWeight = kTiny;
+  double sampleRateNormFactor = 1.0;  // 1 - sampleRateNorm, in single precision
+  SubStepTables subSteps{};
+};
+
+}  // namespace oxlen::engine
