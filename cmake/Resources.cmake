@@ -1,7 +1,9 @@
 # Pictures and fonts compiled into the program. Each file becomes a generated C++ array; a generated table
 # registers them at start-up under the file's name in capitals, with the extension in capitals as the type
 # ("Bypass@2x.png" -> "BYPASS@2X.PNG" of type "PNG"), where FindEmbeddedResource (platform/graphics/Resources.h)
-# finds them. The same arrays serve the Windows build.
+# finds them. Windows: the files are Windows resources of those names and types instead, compiled with the
+# resource compiler into an object that each module linking the list carries; the generated table names them and
+# finds them at start-up in the module (platform/win/ModuleResources.h).
 #
 # oxlen_embed_resources(<target> [FILES <file>...] [HEX_FILES <file>...] [DEPENDS <target>...])
 #   An object library, so that its start-up registration is linked whole into whatever links it (link it
@@ -58,7 +60,11 @@ function(oxlen_embed_resources target)
   set(sources)
   set(declarations)
   set(entries)
+  set(rc_files)
   set(index 0)
+  # Windows: each entry is preceded by a LANGUAGE statement, without which the resource compiler would join a
+  # file's quoted path to the quoted name of the next entry.
+  set(rc_content "// Generated: the resources of ${target}.\n")
   foreach(file IN LISTS E_FILES E_HEX_FILES)
     get_filename_component(name ${file} NAME)
     set(hex OFF)
@@ -70,6 +76,26 @@ function(oxlen_embed_resources target)
     set(type "")
     if(name MATCHES "\\.([^.]*)$")
       set(type ${CMAKE_MATCH_1})
+    endif()
+    if(WIN32)
+      if(hex)
+        # The bytes themselves, in escapes of two hexadecimal digits, 8 a line.
+        file(READ ${file} bytes)
+        string(REGEX REPLACE "[^0-9a-fA-F]" "" bytes "${bytes}")
+        string(REGEX REPLACE "([0-9a-fA-F][0-9a-fA-F])" "\\\\x\\1" bytes "${bytes}")
+        string(REGEX REPLACE "((\\\\x..)(\\\\x..)(\\\\x..)(\\\\x..)(\\\\x..)(\\\\x..)(\\\\x..)(\\\\x..))" "\\1\n" bytes "${bytes}")
+        string(REGEX REPLACE "\n$" "" bytes "${bytes}")
+        string(REGEX REPLACE "([^\n]+)" "  \"\\1\"," bytes "${bytes}")
+        string(REGEX REPLACE ",$" "" bytes "${bytes}")
+        string(APPEND rc_content "LANGUAGE 0, 0\n\"${name}\" ${type} {\n${bytes}\n}\n")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+      else()
+        string(APPEND rc_content "LANGUAGE 0, 0\n\"${name}\" ${type} \"${file}\"\n")
+        list(APPEND rc_files ${file})
+      endif()
+      string(APPEND entries "    {\"${name}\", \"${type}\", nullptr, 0},\n")
+      math(EXPR index "${index} + 1")
+      continue()
     endif()
     set(symbol ${prefix}_${index})
     set(source ${folder}/${symbol}.cpp)
@@ -89,6 +115,14 @@ function(oxlen_embed_resources target)
   set(table ${folder}/${prefix}_table.cpp)
   if(index EQUAL 0)
     set(content "// Generated: no resources.\n")
+  elseif(WIN32)
+    string(CONCAT content
+      "// Generated: the table of ${target}, its bytes in this module's resources.\n"
+      "#include \"platform/win/ModuleResources.h\"\n\n"
+      "namespace {\n"
+      "platform::EmbeddedResource kTable[] = {\n${entries}};\n"
+      "[[maybe_unused]] const bool registered = platform::RegisterModuleResources(kTable, ${index});\n"
+      "}  // namespace\n")
   else()
     string(CONCAT content
       "// Generated: the table of ${target}.\n"
@@ -107,6 +141,22 @@ function(oxlen_embed_resources target)
   add_library(${target} OBJECT ${table} ${sources})
   oxlen_layer(${target} platform)
   target_link_libraries(${target} PUBLIC oxlen_platform)
+  if(WIN32 AND index GREATER 0)
+    # The compiled resources reach every module that links the list, as its objects do.
+    set(rc ${folder}/${prefix}.rc)
+    set(rc_object ${folder}/${prefix}_rc.obj)
+    file(WRITE ${rc}.tmp "${rc_content}")
+    file(COPY_FILE ${rc}.tmp ${rc} ONLY_IF_DIFFERENT)
+    file(REMOVE ${rc}.tmp)
+    add_custom_command(OUTPUT ${rc_object}
+      COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${rc} -o ${rc_object}
+      DEPENDS ${rc} ${rc_files}
+      COMMENT "Compiling the resources of ${target}"
+      VERBATIM)
+    add_custom_target(${target}_rc DEPENDS ${rc_object})
+    add_dependencies(${target} ${target}_rc)
+    target_link_libraries(${target} INTERFACE ${rc_object})
+  endif()
   foreach(dependency IN LISTS E_DEPENDS)
     add_dependencies(${target} ${dependency})
   endforeach()

@@ -1,0 +1,394 @@
+#include "platform/graphics/drawing/gdiplus/GdiplusDrawContext.h"
+
+// GDI+ after what it needs, which the lean <windows.h> leaves out.
+// clang-format off
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+// clang-format on
+// <windows.h> names DrawTextA or DrawTextW this; here it is the drawing interface's method.
+#undef DrawText
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/graphics/ResourceCache.h"
+#include "platform/graphics/drawing/gdiplus/GdiplusSession.h"
+
+namespace platform {
+namespace {
+
+bool Finite(float value) { return std::isfinite(value); }
+
+BYTE Channel(int value) { return static_cast<BYTE>(std::clamp(value, 0, 255)); }
+
+Gdiplus::Color ToColor(const IColor& color) {
+  return Gdiplus::Color(Channel(color.A), Channel(color.R), Channel(color.G), Channel(color.B));
+}
+
+Gdiplus::RectF ToRect(const IRECT& bounds) { return {bounds.L, bounds.T, bounds.W(), bounds.H()}; }
+
+// Cairo draws nothing for a line of no width where GDI+ would draw one device pixel.
+bool Strokable(float thickness) { return Finite(thickness) && thickness > 0.0f; }
+
+// What the resource cache keeps for a font: a private collection holding the one file, its family and the
+// style it offers, and the GDI+ session they were made under, which must outlive them.
+struct GdiplusFace {
+  GdiplusSession session;
+  Gdiplus::PrivateFontCollection collection;
+  Gdiplus::FontFamily family;
+  INT style = Gdiplus::FontStyleRegular;
+};
+
+// A face for a TrueType file in memory, which must outlive it; null when GDI+ refuses the file.
+std::shared_ptr<void> MakeGdiplusFace(std::span<const unsigned char> bytes) {
+  auto face = std::make_shared<GdiplusFace>();
+  if (!face->session.Ok() || bytes.empty()) return nullptr;
+  if (face->collection.AddMemoryFont(bytes.data(), static_cast<INT>(bytes.size())) != Gdiplus::Ok) return nullptr;
+  INT found = 0;
+  if (face->collection.GetFamilyCount() < 1 || face->collection.GetFamilies(1, &face->family, &found) != Gdiplus::Ok ||
+      found != 1) {
+    return nullptr;
+  }
+  // A file holds one style (Lato-Bold.ttf is only bold): the first the family offers.
+  for (const INT style :
+       {Gdiplus::FontStyleRegular, Gdiplus::FontStyleBold, Gdiplus::FontStyleItalic, Gdiplus::FontStyleBoldItalic}) {
+    if (face->family.IsStyleAvailable(style)) {
+      face->style = style;
+      return face;
+    }
+  }
+  return nullptr;
+}
+
+// A font of the style at its size in layout units, with its ascent and descent; empty when the editor has no
+// font for the style.
+struct SelectedFont {
+  std::shared_ptr<void> face;  // a GdiplusFace
+  std::unique_ptr<Gdiplus::Font> font;
+  float ascent = 0.0f;
+  float descent = 0.0f;
+};
+
+SelectedFont SelectFont(const EditorResources* resources, const TextStyle& style) {
+  SelectedFont selected;
+  if (resources == nullptr) return selected;
+  const std::shared_ptr<const FontData> data = resources->Font(style.fontId);
+  if (!data) return selected;
+  const std::shared_ptr<void> made = data->BackendFace(MakeGdiplusFace);
+  if (!made) return selected;
+  const auto* face = static_cast<const GdiplusFace*>(made.get());
+  const float size = Finite(style.size) && style.size > 0.0f ? style.size : 1.0f;
+  // Pixels in world units, so that the draw scale's transform scales the text with everything else.
+  auto font = std::make_unique<Gdiplus::Font>(&face->family, size, face->style, Gdiplus::UnitPixel);
+  if (!font->IsAvailable()) return selected;
+  const float em = static_cast<float>(face->family.GetEmHeight(face->style));
+  if (!(em > 0.0f)) return selected;
+  selected.ascent = size * static_cast<float>(face->family.GetCellAscent(face->style)) / em;
+  selected.descent = size * static_cast<float>(face->family.GetCellDescent(face->style)) / em;
+  selected.font = std::move(font);
+  selected.face = made;
+  return selected;
+}
+
+// Text laid out by its advances, with no padding at either end and trailing spaces counted, on one line.
+std::unique_ptr<Gdiplus::StringFormat> TypographicFormat() {
+  auto format = std::make_unique<Gdiplus::StringFormat>(Gdiplus::StringFormat::GenericTypographic());
+  format->SetFormatFlags(format->GetFormatFlags() | Gdiplus::StringFormatFlagsMeasureTrailingSpaces |
+                         Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip);
+  return format;
+}
+
+// The advance of the text in the style's font, in layout units. Measured at a large size and scaled down, since
+// some GDI+ implementations (wine's) round each character's advance to whole units of the size they measure at.
+constexpr float kMeasuringSize = 1024.0f;
+
+float Advance(Gdiplus::Graphics& graphics, const std::wstring& text, const SelectedFont& selected,
+              const Gdiplus::StringFormat& format) {
+  if (text.empty()) return 0.0f;
+  const auto* face = static_cast<const GdiplusFace*>(selected.face.get());
+  const Gdiplus::Font large(&face->family, kMeasuringSize, face->style, Gdiplus::UnitPixel);
+  Gdiplus::RectF box;
+  const Gdiplus::GraphicsState state = graphics.Save();
+  graphics.ResetTransform();
+  graphics.MeasureString(text.c_str(), static_cast<INT>(text.size()), &large, Gdiplus::PointF(0.0f, 0.0f), &format,
+                         &box);
+  graphics.Restore(state);
+  return box.Width * selected.font->GetSize() / kMeasuringSize;
+}
+
+// A frame at half its stored size, each pixel the mean of the 2 x 2 it covers (premultiplied, so colours weigh
+// by their alpha). Pictures shrunk to the draw scale are drawn from it: not every GDI+ filters when it shrinks
+// (wine's bilinear filter takes the nearest pixels), and the double-resolution pictures shown at scale 1 would
+// then lose every other row and column.
+struct HalvedFrame {
+  std::weak_ptr<const Picture> source;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+std::shared_ptr<const HalvedFrame> Halved(const std::shared_ptr<const Picture>& picture, int id, int x, int y,
+                                          int width, int height) {
+  // Kept while their picture lives; the picture's id is never reused.
+  static std::mutex mutex;
+  static std::map<std::tuple<int, int, int, int, int>, std::shared_ptr<const HalvedFrame>> cache;
+  const std::lock_guard lock(mutex);
+  const auto key = std::tuple{id, x, y, width, height};
+  if (const auto it = cache.find(key); it != cache.end() && !it->second->source.expired()) return it->second;
+  std::erase_if(cache, [](const auto& entry) { return entry.second->source.expired(); });
+
+  auto halved = std::make_shared<HalvedFrame>();
+  halved->source = picture;
+  halved->width = (width + 1) / 2;
+  halved->height = (height + 1) / 2;
+  halved->pixels.resize(static_cast<std::size_t>(halved->width) * static_cast<std::size_t>(halved->height));
+  for (int row = 0; row < halved->height; ++row) {
+    for (int column = 0; column < halved->width; ++column) {
+      std::uint32_t sums[4] = {0, 0, 0, 0};
+      std::uint32_t count = 0;
+      for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+          const int sx = 2 * column + dx;
+          const int sy = 2 * row + dy;
+          if (sx >= width || sy >= height) continue;
+          const std::uint32_t word = picture->At(x + sx, y + sy);
+          for (int c = 0; c < 4; ++c) sums[c] += (word >> (8 * c)) & 0xFFu;
+          ++count;
+        }
+      }
+      std::uint32_t word = 0;
+      for (int c = 0; c < 4; ++c) word |= ((sums[c] + count / 2) / count) << (8 * c);
+      halved->pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(halved->width) + column] = word;
+    }
+  }
+  cache[key] = halved;
+  return halved;
+}
+
+}  // namespace
+
+std::wstring WideFromUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  if (length > 0) {
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  }
+  return wide;
+}
+
+GdiplusDrawContext::GdiplusDrawContext(Gdiplus::Graphics& graphics, float scale, const EditorResources* resources)
+    : graphics_(graphics),
+      scale_(Finite(scale) && scale > 0.0f ? scale : 1.0f),
+      resources_(resources),
+      initialState_(graphics.Save()) {
+  graphics_.SetPageUnit(Gdiplus::UnitPixel);
+  graphics_.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  // Pixel edges on whole coordinates, as in Cairo: a rectangle from 10 to 20 covers pixels 10 to 19 exactly.
+  graphics_.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+  graphics_.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
+  graphics_.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
+  graphics_.SetCompositingQuality(Gdiplus::CompositingQualityHighQuality);
+  // Unhinted, so that text keeps its proportions at every draw scale.
+  graphics_.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+  graphics_.ScaleTransform(scale_, scale_);
+}
+
+GdiplusDrawContext::~GdiplusDrawContext() { graphics_.Restore(initialState_); }
+
+void GdiplusDrawContext::PushClip(const IRECT& bounds) {
+  clips_.push_back(graphics_.Save());
+  graphics_.IntersectClip(ToRect(bounds));
+}
+
+void GdiplusDrawContext::PopClip() {
+  if (clips_.empty()) return;
+  graphics_.Restore(clips_.back());
+  clips_.pop_back();
+}
+
+void GdiplusDrawContext::FillRect(const IColor& color, const IRECT& bounds) {
+  if (bounds.Empty()) return;
+  Gdiplus::SolidBrush brush(ToColor(color));
+  graphics_.FillRectangle(&brush, ToRect(bounds));
+}
+
+void GdiplusDrawContext::DrawRect(const IColor& color, const IRECT& bounds, float thickness) {
+  if (!Strokable(thickness)) return;
+  Gdiplus::Pen pen(ToColor(color), thickness);
+  graphics_.DrawRectangle(&pen, ToRect(bounds));
+}
+
+namespace {
+
+void RoundRectPath(Gdiplus::GraphicsPath& path, const IRECT& bounds, float corner) {
+  const float r = std::clamp(Finite(corner) ? corner : 0.0f, 0.0f, 0.5f * std::min(bounds.W(), bounds.H()));
+  if (!(r > 0.0f)) {
+    path.AddRectangle(ToRect(bounds));
+    return;
+  }
+  const float d = 2.0f * r;
+  path.AddArc(bounds.R - d, bounds.T, d, d, 270.0f, 90.0f);
+  path.AddArc(bounds.R - d, bounds.B - d, d, d, 0.0f, 90.0f);
+  path.AddArc(bounds.L, bounds.B - d, d, d, 90.0f, 90.0f);
+  path.AddArc(bounds.L, bounds.T, d, d, 180.0f, 90.0f);
+  path.CloseFigure();
+}
+
+}  // namespace
+
+void GdiplusDrawContext::FillRoundRect(const IColor& color, const IRECT& bounds, float corner) {
+  if (bounds.Empty()) return;
+  Gdiplus::GraphicsPath path;
+  RoundRectPath(path, bounds, corner);
+  Gdiplus::SolidBrush brush(ToColor(color));
+  graphics_.FillPath(&brush, &path);
+}
+
+void GdiplusDrawContext::DrawRoundRect(const IColor& color, const IRECT& bounds, float corner, float thickness) {
+  if (bounds.Empty() || !Strokable(thickness)) return;
+  Gdiplus::GraphicsPath path;
+  RoundRectPath(path, bounds, corner);
+  Gdiplus::Pen pen(ToColor(color), thickness);
+  graphics_.DrawPath(&pen, &path);
+}
+
+void GdiplusDrawContext::FillEllipse(const IColor& color, const IRECT& bounds) {
+  if (bounds.Empty()) return;
+  Gdiplus::SolidBrush brush(ToColor(color));
+  graphics_.FillEllipse(&brush, ToRect(bounds));
+}
+
+void GdiplusDrawContext::DrawEllipse(const IColor& color, const IRECT& bounds, float thickness) {
+  if (bounds.Empty() || !Strokable(thickness)) return;
+  Gdiplus::Pen pen(ToColor(color), thickness);
+  graphics_.DrawEllipse(&pen, ToRect(bounds));
+}
+
+void GdiplusDrawContext::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, float thickness) {
+  if (!Strokable(thickness) || !Finite(x1) || !Finite(y1) || !Finite(x2) || !Finite(y2)) return;
+  Gdiplus::Pen pen(ToColor(color), thickness);
+  graphics_.DrawLine(&pen, x1, y1, x2, y2);
+}
+
+void GdiplusDrawContext::DrawArc(const IColor& color, float cx, float cy, float radius, float from, float to,
+                                 float thickness) {
+  if (!Finite(from) || !Finite(to) || !Strokable(thickness) || !(radius > 0.0f)) return;
+  // Our angles: 0 up, clockwise. GDI+'s: 0 along x, clockwise on screen. An end before the start runs on round
+  // the circle, as Cairo's arcs do.
+  float sweep = to - from;
+  while (sweep < 0.0f) sweep += 360.0f;
+  if (sweep == 0.0f) return;
+  Gdiplus::Pen pen(ToColor(color), thickness);
+  graphics_.DrawArc(&pen, Gdiplus::RectF(cx - radius, cy - radius, 2.0f * radius, 2.0f * radius), from - 90.0f,
+                    std::min(sweep, 360.0f));
+}
+
+void GdiplusDrawContext::PaintFrame(const IBitmap& bitmap, int frame) {
+  const std::shared_ptr<const Picture> picture = ResourceCache::Shared().PictureById(bitmap.id);
+  if (!picture || bitmap.frames < 1 || bitmap.scale < 1) return;
+  const int frameWidth = bitmap.framesHorizontal ? picture->width / bitmap.frames : picture->width;
+  const int frameHeight = bitmap.framesHorizontal ? picture->height : picture->height / bitmap.frames;
+  if (frameWidth < 1 || frameHeight < 1) return;
+  frame = std::clamp(frame, 0, bitmap.frames - 1);
+  const int frameX = bitmap.framesHorizontal ? frame * frameWidth : 0;
+  const int frameY = bitmap.framesHorizontal ? 0 : frame * frameHeight;
+
+  // A frame of an odd number of pixels (81 at scale 2) is shown at the bitmap's whole-unit size (40), losing its
+  // last column rather than being squeezed.
+  const float scale = static_cast<float>(bitmap.scale);
+  float width = std::min(static_cast<float>(frameWidth), bitmap.width * scale);
+  float height = std::min(static_cast<float>(frameHeight), bitmap.height * scale);
+  const Gdiplus::RectF destination(0.0f, 0.0f, width / scale, height / scale);
+
+  // The frame alone, read in place (GDI+ only reads a source bitmap), so that filtering never takes colour from
+  // the next frame; its edges are mirrored rather than faded out.
+  std::shared_ptr<const HalvedFrame> halved;
+  auto* first =
+      const_cast<std::uint32_t*>(picture->pixels.data() + static_cast<std::size_t>(frameY) * picture->width + frameX);
+  int imageWidth = frameWidth;
+  int imageHeight = frameHeight;
+  int stride = picture->width * 4;
+  if (scale_ <= 0.75f * scale && frameWidth > 1 && frameHeight > 1) {
+    halved = Halved(picture, bitmap.id, frameX, frameY, frameWidth, frameHeight);
+    first = const_cast<std::uint32_t*>(halved->pixels.data());
+    imageWidth = halved->width;
+    imageHeight = halved->height;
+    stride = halved->width * 4;
+    width *= 0.5f;
+    height *= 0.5f;
+  }
+  Gdiplus::Bitmap image(imageWidth, imageHeight, stride, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(first));
+  if (image.GetLastStatus() != Gdiplus::Ok) return;
+  Gdiplus::ImageAttributes attributes;
+  attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+  graphics_.DrawImage(&image, destination, 0.0f, 0.0f, width, height, Gdiplus::UnitPixel, &attributes);
+}
+
+void GdiplusDrawContext::DrawBitmap(const IBitmap& bitmap, float x, float y, int frame) {
+  if (!bitmap.Valid() || !Finite(x) || !Finite(y)) return;
+  const Gdiplus::GraphicsState state = graphics_.Save();
+  graphics_.TranslateTransform(x, y);
+  PaintFrame(bitmap, frame);
+  graphics_.Restore(state);
+}
+
+void GdiplusDrawContext::DrawRotatedBitmap(const IBitmap& bitmap, float cx, float cy, float angle) {
+  if (!bitmap.Valid() || !Finite(cx) || !Finite(cy)) return;
+  const Gdiplus::GraphicsState state = graphics_.Save();
+  graphics_.TranslateTransform(cx, cy);
+  if (Finite(angle)) graphics_.RotateTransform(angle);
+  graphics_.TranslateTransform(-0.5f * bitmap.width, -0.5f * bitmap.height);
+  PaintFrame(bitmap, 0);
+  graphics_.Restore(state);
+}
+
+void GdiplusDrawContext::DrawText(const TextStyle& style, std::string_view text, const IRECT& bounds) {
+  if (text.empty() || style.color.Transparent()) return;
+  const SelectedFont selected = SelectFont(resources_, style);
+  if (!selected.font) return;
+  const std::wstring wide = WideFromUtf8(text);
+  const auto format = TypographicFormat();
+  const float advance = Advance(graphics_, wide, selected, *format);
+  const Gdiplus::GraphicsState state = graphics_.Save();
+  if (style.angle != 0.0f && Finite(style.angle)) {
+    graphics_.TranslateTransform(bounds.MW(), bounds.MH());
+    graphics_.RotateTransform(style.angle);
+    graphics_.TranslateTransform(-bounds.MW(), -bounds.MH());
+  }
+  // Placed by the advance and the font's ascent and descent, not by the ink, so that a changing text (a
+  // number) does not move about.
+  float x = bounds.L;
+  if (style.align == HorizontalAlign::Center) x = bounds.MW() - 0.5f * advance;
+  if (style.align == HorizontalAlign::Far) x = bounds.R - advance;
+  float baseline = bounds.MH() + 0.5f * (selected.ascent - selected.descent);
+  if (style.valign == VerticalAlign::Top) baseline = bounds.T + selected.ascent;
+  if (style.valign == VerticalAlign::Bottom) baseline = bounds.B - selected.descent;
+  Gdiplus::SolidBrush brush(ToColor(style.color));
+  graphics_.DrawString(wide.c_str(), static_cast<INT>(wide.size()), selected.font.get(),
+                       Gdiplus::PointF(x, baseline - selected.ascent), format.get(), &brush);
+  graphics_.Restore(state);
+}
+
+IRECT GdiplusDrawContext::MeasureText(const TextStyle& style, std::string_view text) {
+  const SelectedFont selected = SelectFont(resources_, style);
+  if (!selected.font) {
+    // Without a font, an estimate: half the size a character, lines of 1.2 times the size.
+    const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    return {0.0f, 0.0f, 0.5f * style.size * static_cast<float>(characters), 1.2f * style.size};
+  }
+  const auto format = TypographicFormat();
+  const float advance = Advance(graphics_, WideFromUtf8(text), selected, *format);
+  return {0.0f, 0.0f, advance, selected.ascent + selected.descent};
+}
+
+}  // namespace platform
