@@ -79,11 +79,16 @@ std::string ReadTextFile(const std::string& path) {
 
 bool WriteTextFile(const std::string& path, std::string_view text) {
   try {
-    const std::filesystem::path file = platform::FileSystemPath(ExpandAppDataPath(path));
+    std::filesystem::path file = platform::FileSystemPath(ExpandAppDataPath(path));
     if (file.empty()) return false;
+    std::error_code error;
+    // A file the user linked elsewhere is replaced where it lives; the link stays.
+    if (std::filesystem::is_symlink(file, error)) {
+      file = std::filesystem::weakly_canonical(file, error);
+      if (error) return false;
+    }
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty()) {
-      std::error_code error;
       const bool folderThere = std::filesystem::exists(folder, error);
       if (error) return false;
       if (!folderThere) {
@@ -91,11 +96,26 @@ bool WriteTextFile(const std::string& path, std::string_view text) {
         if (error) return false;
       }
     }
-    std::ofstream out(file, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+    // Written beside the file, then put in its place: a write that fails part-way (a full disk) leaves the
+    // earlier file whole, and a reader never sees half a preset.
+    std::filesystem::path written = file;
+    written += ".saving";
+    {
+      std::ofstream out(written, std::ios::out | std::ios::binary | std::ios::trunc);
+      if (!out.is_open()) return false;
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      out.close();
+      if (out.fail()) {
+        std::filesystem::remove(written, error);
+        return false;
+      }
+    }
+    std::filesystem::rename(written, file, error);
+    if (error) {
+      std::filesystem::remove(written, error);
+      return false;
+    }
+    return true;
   } catch (...) {
     return false;
   }
