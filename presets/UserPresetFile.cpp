@@ -46,6 +46,11 @@ std::string UserPresetDocumentText(const nlohmann::json& params, const std::stri
   return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string SavedPresetName(const std::string& presetName) {
+  const nlohmann::json name = presetName;
+  return nlohmann::json::parse(name.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).get<std::string>();
+}
+
 bool WriteUserPresetFile(int slot, const nlohmann::json& params, const std::string& presetName) {
   try {
     const std::string path = UserPresetPath(slot);

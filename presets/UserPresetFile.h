@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/IPluginBase.h"
 
@@ -27,6 +26,9 @@ nlohmann::json ParamsToJson(const platform::IPluginBase& plugin);
 // The exact text of a slot's file: {"Params":...,"PresetName":...}, members sorted by key, compact, non-ASCII
 // as raw UTF-8. Bytes of the name that are not valid UTF-8 become U+FFFD rather than failing the save.
 std::string UserPresetDocumentText(const nlohmann::json& params, const std::string& presetName);
+
+// A name as a saved file holds it: bytes that are not valid UTF-8 become U+FFFD, as in UserPresetDocumentText.
+std::string SavedPresetName(const std::string& presetName);
 
 // Saves a user preset into the slot's file (0 to 39), creating the folder when needed. False when the file was
 // not written; never throws.
