@@ -111,7 +111,7 @@ class Vst2EditorHost final : public EditorHost {
         if (calls.edit) calls.edit(EditStep::Begin, index, Parameter(index));
         return 1;
       case audioMasterAutomate:
-        if (calls.edit) calls.edit(EditStep::Set, index, opt);
+        if (calls.edit) calls.edit(EditStep::Set, index, static_cast<double>(opt));
         return 1;
       case audioMasterEndEdit:
         if (calls.edit) calls.edit(EditStep::End, index, Parameter(index));

@@ -20,7 +20,7 @@ void IKnobControlBase::OnPointerDown(float, float, const IMouseMod&) {
 void IKnobControlBase::OnPointerDrag(float, float, float dx, float dy, const IMouseMod& mod) {
   const IRECT bounds = DragBounds();
   const bool vertical = direction_ == EDirection::Vertical;
-  const double extent = vertical ? bounds.H() : bounds.W();
+  const double extent = static_cast<double>(vertical ? bounds.H() : bounds.W());
   const double moved = vertical ? -static_cast<double>(dy) : static_cast<double>(dx);
   double gearing = gearing_ > 0.0 ? gearing_ : kDefaultGearing;
   if (Fine(mod)) gearing *= kFineDragFactor;
