@@ -78,7 +78,8 @@ class AaxEditorHost final : public EditorHost, private aax::IAaxViewContainer {
 
   bool StartProcessing(double, int maxBlock) override { return maxBlock > 0; }
   void Process(const float* const* inputs, float* const* outputs, int frames) override {
-    instance_->Render(inputs, nullptr, outputs, frames);
+    // The key input carries the same sound, so that the detector hears it whatever its source.
+    instance_->Render(inputs, inputs[0], outputs, frames);
   }
   void StopProcessing() override {}
 

@@ -61,7 +61,8 @@ class EditorHost {
   }
   virtual bool TakesKeysFromHost() const { return false; }
 
-  // Audio: set up for stereo blocks of at most maxBlock frames, then blocks from the audio thread.
+  // Audio: set up for stereo blocks of at most maxBlock frames, then blocks from the audio thread. Where the
+  // format has side-chain inputs that are connected, they carry the same sound.
   virtual bool StartProcessing(double sampleRate, int maxBlock) = 0;
   virtual void Process(const float* const* inputs, float* const* outputs, int frames) = 0;
   virtual void StopProcessing() = 0;

@@ -85,15 +85,14 @@ class Vst2EditorHost final : public EditorHost {
     return (effect_->flags & effFlagsCanReplacing) != 0;
   }
   void Process(const float* const* inputs, float* const* outputs, int frames) override {
-    float* in[4] = {const_cast<float*>(inputs[0]), const_cast<float*>(inputs[1]), silence_, silence_};
-    if (frames > kSilence) return;
+    // The side-chain inputs carry the same sound, so that the detector hears it whatever its source.
+    float* in[4] = {const_cast<float*>(inputs[0]), const_cast<float*>(inputs[1]), const_cast<float*>(inputs[0]),
+                    const_cast<float*>(inputs[1])};
     effect_->processReplacing(effect_, in, const_cast<float**>(outputs), frames);
   }
   void StopProcessing() override { Dispatch(effMainsChanged, 0, 0); }
 
  private:
-  static constexpr int kSilence = 8192;
-
   std::intptr_t Dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
                          float opt = 0.0f) {
     return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
@@ -136,7 +135,6 @@ class Vst2EditorHost final : public EditorHost {
   AEffect* effect_;
   VstTimeInfo timeInfo_{};
   bool open_ = false;
-  float silence_[kSilence] = {};
 };
 
 }  // namespace

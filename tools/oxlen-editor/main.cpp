@@ -2,6 +2,7 @@
 // interface as a small host would show it. Options and commands in kUsage; bad input: one line on stderr, exit
 // status 2; a module that cannot be loaded or shows no editor: exit status 1.
 
+#include <malloc.h>
 #include <poll.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -48,6 +49,7 @@ const char* const kUsage =
     "                        set INDEX VALUE       a host change of a parameter (normalised)\n"
     "                        size                  prints \"size WIDTH HEIGHT\", the editor's size as the format\n"
     "                                              gives it\n"
+    "                        memory                prints \"memory BYTES\", the heap memory in use\n"
     "                        sync                  prints \"sync\" once everything before it is done\n"
     "                        quit\n"
     "                      end of input quits too.\n"
@@ -407,6 +409,8 @@ bool RunCommand(const std::string& line, hosts::EditorHost& host, EditorWindowHo
     int height = 0;
     host.EditorSize(width, height);
     Say("size " + std::to_string(width) + " " + std::to_string(height));
+  } else if (command == "memory") {
+    Say("memory " + std::to_string(mallinfo2().uordblks));
   } else if (command == "sync") {
     Say("sync");
   } else {

@@ -178,7 +178,8 @@ class X11EditorWindow final : public IEditorWindow {
     MakeBackBuffer();
     editor_.textMeasurer = [this](const TextStyle& style, std::string_view text) { return MeasureText(style, text); };
     XMapWindow(display_, window_);
-    XFlush(display_);
+    // Mapped by the time the host hears the editor is open, so that the pointer finds it at once.
+    XSync(display_, False);
   }
 
   ~X11EditorWindow() override {
