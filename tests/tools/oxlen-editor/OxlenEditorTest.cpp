@@ -471,6 +471,54 @@ TEST_P(OxlenEditorTest, ACaptionTakesATypedValue) {
   EXPECT_EQ(editor.Quit(), 0);
 }
 
+// The preset bar's menu, opened with a click on the bar's name and chosen with a click on the second item, loads
+// that slot: every parameter as a plug-in object of the product that took the same two clicks headless.
+TEST_P(OxlenEditorTest, AChoiceInThePresetMenuLoadsTheSlot) {
+  constexpr float kBarX = 450.0f;  // the middle of the preset bar, where its name opens the menu
+  constexpr float kBarY = 12.0f;
+  std::unique_ptr<oxlen::Oxlen> reference(oxlen::CreatePluginInstance({}));
+  platform::IGraphics* layout = reference->OpenEditor();
+  ASSERT_NE(layout, nullptr);
+  const platform::IMouseMod mod;
+  // The bar's buttons act when their click splash ends, a tenth of a second on the editor's clock.
+  const auto click = [&](float x, float y) {
+    layout->OnMouseDown(x, y, mod);
+    layout->OnMouseUp(x, y, mod);
+    for (int frame = 0; frame < 12; ++frame) layout->OnFrame(1.0 / 60.0);
+  };
+  click(kBarX, kBarY);
+  ASSERT_TRUE(layout->PopupMenuOpen()) << "no menu at the preset bar";
+  const platform::IRECT item = layout->PopupMenuItemBounds(1);
+  ASSERT_FALSE(item.Empty());
+  click(item.MW(), item.MH());
+  ASSERT_FALSE(layout->PopupMenuOpen());
+  reference->CloseEditor();
+
+  EditorProcess editor(GetParam().path, {});
+  const WindowLine window = ParseWindow(editor.Await("window "));
+  ASSERT_NE(window.id, 0u);
+  editor.Sync();
+  ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", Hex(window.id), std::to_string(static_cast<int>(kBarX)),
+                        std::to_string(static_cast<int>(kBarY)), "click", "1", "sleep", "0.4"}),
+            0);
+  editor.Sync();
+  editor.Sync();
+  ASSERT_EQ(
+      RunProgram({"xdotool", "mousemove", "--window", Hex(window.id), std::to_string(static_cast<int>(item.MW())),
+                  std::to_string(static_cast<int>(item.MH())), "click", "1", "mousemove", "0", "0", "sleep", "0.2"}),
+      0);
+  editor.Sync();
+  editor.Sync();
+  int changed = 0;
+  for (int i = 0; i < reference->NParams(); ++i) {
+    const double expected = reference->ParamAt(i)->NormalizedValue();
+    changed += reference->ParamAt(i)->Value() != reference->ParamAt(i)->Default() ? 1 : 0;
+    EXPECT_NEAR(NormalizedParam(editor, i), expected, 1e-5) << "parameter " << i;
+  }
+  EXPECT_GT(changed, 0) << "the slot chosen holds the defaults: a poor witness";
+  EXPECT_EQ(editor.Quit(), 0);
+}
+
 // A key the editor has no use for (F5) goes on to the host: from the plug-in's window (VST2, AAX) or unanswered
 // by the view that the host handed it to (VST3).
 TEST_P(OxlenEditorTest, AKeyTheEditorDoesNotUseReachesTheHost) {
