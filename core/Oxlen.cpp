@@ -105,7 +105,9 @@ Oxlen::Oxlen(const platform::InstanceInfo& info)
 
   LoadStartupUserPreset(DefaultPresetSlot);
 
-  // The editor functions are installed here: editorFactory makes the editor window, editorLayout lays it out.
+  // Every opening of the editor makes a new window and lays it out afresh.
+  editorFactory = [this] { return CreateEditorWindow(*this); };
+  editorLayout = [this](platform::IGraphics& editor) { LayoutEditor(*this, editor); };
 }
 
 Oxlen::~Oxlen() { Timer().Stop(); }

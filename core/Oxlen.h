@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -105,6 +106,12 @@ class Oxlen final : public platform::IPlugAPIBase {
 
   ComparisonStoreGuard comparisonGuard;
 };
+
+// The editor's two functions, which the constructor installs as editorFactory and editorLayout; the editor
+// (editor/) defines them. CreateEditorWindow makes a new, empty editor at the scale "Plugin Scale" holds;
+// LayoutEditor fills a new editor with its controls. Editor thread, at every opening.
+std::unique_ptr<platform::IGraphics> CreateEditorWindow(Oxlen& plugin);
+void LayoutEditor(Oxlen& plugin, platform::IGraphics& editor);
 
 // Creates one plug-in object under the deliverable's InstanceCreationLock; none when no memory could be
 // obtained. A failure inside the constructor leaves as an exception, with the memory returned.
