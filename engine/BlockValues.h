@@ -4,7 +4,9 @@
 // block, then only read by the stages.
 
 #include <array>
+#include <cstdint>
 
+#include "engine/Lanes.h"
 #include "engine/Primitives.h"
 
 namespace oxlen::engine {
@@ -79,6 +81,22 @@ struct SubStepTables {
   ByBit<PerSubStep> envelopeRamp{};   // envelope: CircleRamp(l o J)
   ByBit<PerSubStep> gainRamp{};       // gain computer: CircleRamp(J k o)
 };
+
+// The noise bits one sub-step loop draws for each channel, drawn for the whole sample before the channels run side
+// by side so that the generator is read in the order the channels would read it one after the other.
+using SubStepBits = std::array<std::uint8_t, kMaxSubSteps>;
+using LaneBitsPerSubStep = PerChannel<SubStepBits>;
+
+// A table's value at sub-step l for each lane's bit.
+inline Lanes Pick(const SubStepTables::ByBit<SubStepTables::PerSubStep>& table, const LaneBitsPerSubStep& bits,
+                  int l) {
+  const auto at = static_cast<std::size_t>(l);
+  return {table[bits[0][at]][at], table[bits[1][at]][at]};
+}
+inline Lanes Pick(const SubStepTables::ByBit<double>& table, const LaneBitsPerSubStep& bits, int l) {
+  const auto at = static_cast<std::size_t>(l);
+  return {table[bits[0][at]], table[bits[1][at]]};
+}
 
 // Values read from the parameters and derived from them once at the start of a block.
 struct BlockValues {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The triode/pentode character stage of one processed channel: two tube band filters whose centre follows the
-// meter readout, designed at every sample before the gain computer, and the character network that colours the
-// channel's working sample after the meter update.
+// The triode/pentode character stage of the processed channels, one per lane: two tube band filters whose centre
+// follows the meter readout, designed at every sample before the gain computer, and the character network that
+// colours the channel's working sample after the meter update.
 
 #include <algorithm>
 #include <array>
@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "engine/BlockValues.h"
+#include "engine/Lanes.h"
 #include "engine/Primitives.h"
 
 namespace oxlen::engine {
@@ -36,29 +37,29 @@ inline constexpr std::array<TubeConstants, 2> kTubeConstants{{
     {{376.0, 780.0, 2023.0, 2587.0}, 0.77, 0.06, 0.47, 0.00888, -0.101},
 }};
 
-// What a band filter designed at every sample was last designed for: the same request again would write the
-// same coefficients, so it is skipped.
+// What a band filter designed at every sample was last designed for, per lane: the same request again would write
+// the same coefficients, so it is skipped.
 struct BandDesign {
-  double frequency = std::numeric_limits<double>::quiet_NaN();
-  double q = std::numeric_limits<double>::quiet_NaN();
-  double sampleRate = std::numeric_limits<double>::quiet_NaN();
+  Lanes frequency{std::numeric_limits<double>::quiet_NaN()};
+  Lanes q{std::numeric_limits<double>::quiet_NaN()};
+  Lanes sampleRate{std::numeric_limits<double>::quiet_NaN()};
 };
 
 // The fixed filters of the character network, designed when the set-up is rebuilt.
 struct CharacterFilters {
-  BiquadSlot reductionLowPass320;
-  BiquadSlot lowBandLowPass2100;
-  BiquadSlot reductionLowPass160;
-  BiquadSlot reductionHighPass9274;  // runs twice per sample below kDoubleRateBelow
-  BiquadSlot harmonicHighPass;
-  BiquadSlot harmonicHighPass2;      // second stage of the cascade; the vari-gain stage runs it too (VariGain.h)
-  BiquadSlot inputLowPass50;
-  BiquadSlot inputBand60;
-  BiquadSlot band203;
-  BiquadSlot band10893;
-  BiquadSlot dryBand1034;
-  BiquadSlot dryBand2981;
-  BiquadSlot dryHighPass6509;
+  Biquad<Lanes> reductionLowPass320;
+  Biquad<Lanes> lowBandLowPass2100;
+  Biquad<Lanes> reductionLowPass160;
+  Biquad<Lanes> reductionHighPass9274;  // runs twice per sample below kDoubleRateBelow
+  Biquad<Lanes> harmonicHighPass;
+  Biquad<Lanes> harmonicHighPass2;      // second stage of the cascade; the vari-gain stage runs it too (VariGain.h)
+  Biquad<Lanes> inputLowPass50;
+  Biquad<Lanes> inputBand60;
+  Biquad<Lanes> band203;
+  Biquad<Lanes> band10893;
+  Biquad<Lanes> dryBand1034;
+  Biquad<Lanes> dryBand2981;
+  Biquad<Lanes> dryHighPass6509;
 };
 
 enum class FilterDesign { LowPass, HighPass, BandPass };
@@ -74,7 +75,7 @@ struct FixedFilterDesign {
 
 template <typename Filters>
 struct FixedFilter {
-  BiquadSlot Filters::*filter;
+  Biquad<Lanes> Filters::*filter;
   FixedFilterDesign design;
 };
 
@@ -95,7 +96,7 @@ inline constexpr std::array<FixedFilter<CharacterFilters>, 13> kCharacterFilterD
 }};
 
 // The design of one of the character network's fixed filters (compile time).
-constexpr FixedFilterDesign CharacterFilterDesign(BiquadSlot CharacterFilters::*filter) {
+constexpr FixedFilterDesign CharacterFilterDesign(Biquad<Lanes> CharacterFilters::*filter) {
   for (const auto& row : kCharacterFilterDesigns) {
     if (row.filter == filter) {
       return row.design;
@@ -157,24 +158,24 @@ inline constexpr double kSlowSmoothing = static_cast<double>(0.01F);
 
 // The two tube band filters, redesigned at every processed sample.
 struct TubeBandFilters {
-  BiquadSlot band;
-  BiquadSlot wideBand;
+  Biquad<Lanes> band;
+  Biquad<Lanes> wideBand;
   BandDesign lastDesign;
 };
 
 struct CharacterStage {
   TubeBandFilters tube;
   CharacterFilters filters;
-  double harmonicSmoother = kTiny;
-  double detectorLevelSmoother = kTiny;
-  double historySmoother = kTiny;
-  double trackerLevel = kTiny;  // the slow tracker
-  double trackerShape = kTiny;
-  double history = kTiny;       // the smoothed difference between the gain computer's input and output
+  Lanes harmonicSmoother{kTiny};
+  Lanes detectorLevelSmoother{kTiny};
+  Lanes historySmoother{kTiny};
+  Lanes trackerLevel{kTiny};  // the slow tracker
+  Lanes trackerShape{kTiny};
+  Lanes history{kTiny};       // the smoothed difference between the gain computer's input and output
 
   // What a reset of the host clears; the history and the tracker's shape are kept.
   void ResetRunningState() {
-    for (BiquadSlot* filter : {&tube.band, &tube.wideBand}) {
+    for (Biquad<Lanes>* filter : {&tube.band, &tube.wideBand}) {
       filter->z1 = kTiny;
       filter->z2 = kTiny;
     }
@@ -189,46 +190,109 @@ struct CharacterStage {
   }
 
   // A bypassed or powered-off channel: the network starts again without history.
-  void Clear() {
-    history = kTiny;
-    trackerLevel = kTiny;
-    trackerShape = kTiny;
+  void Clear(int channel) {
+    history.Set(channel, kTiny);
+    trackerLevel.Set(channel, kTiny);
+    trackerShape.Set(channel, kTiny);
   }
 };
 
+// The tube constants of both channels.
+struct TubeLanes {
+  Lanes lowerFrom, lowerTo, upperFrom, upperTo;
+  Lanes bandPassQ;
+  Lanes wideBandPassQ;
+  Lanes cosineFactor;
+  Lanes highPassFactor;
+  Lanes lowBandFactor;
+};
+
 inline int TubeRow(int tubeMode) { return tubeMode == 0 ? 0 : 1; }
+
+inline TubeLanes TubeLanesFor(const TubeConstants& first, const TubeConstants& second) {
+  const auto lanes = [&](double TubeConstants::*field) { return Lanes(first.*field, second.*field); };
+  const auto range = [&](double BandRanges::*field) { return Lanes(first.band.*field, second.band.*field); };
+  return {range(&BandRanges::lowerFrom), range(&BandRanges::lowerTo), range(&BandRanges::upperFrom),
+          range(&BandRanges::upperTo),   lanes(&TubeConstants::bandPassQ), lanes(&TubeConstants::wideBandPassQ),
+          lanes(&TubeConstants::cosineFactor), lanes(&TubeConstants::highPassFactor),
+          lanes(&TubeConstants::lowBandFactor)};
+}
+
+// The character stage's settings of both channels for a block.
+struct CharacterLanes {
+  Lanes wetGain;
+  Lanes tubeMode;  // 0 triode, 1 pentode
+  TubeLanes tube;  // by each channel's tube mode
+  // The tube bands' rates, those of the last channel for every channel.
+  double attackPosition;
+  double releasePosition;
+  bool autoRelease;  // the release position follows each channel's envelope level instead
+};
 
 // Positions of the attack and release rates in their ranges. The rates are per-sample while the bounds read as
 // milliseconds, so above about 25 kHz both positions sit at their floor.
 inline double AttackPosition(double attackRate) { return NormaliseRange(0.2, 40.0, attackRate); }
 inline double ReleasePosition(double releaseRate) { return NormaliseRange(100.0, 2000.0, releaseRate); }
 
+inline CharacterLanes CharacterLanesFor(const PerChannel<ChannelSettings>& c, int channelCount) {
+  const TubeConstants& first = kTubeConstants[TubeRow(c[0].tubeMode)];
+  const TubeConstants& second = kTubeConstants[TubeRow(c[1].tubeMode)];
+  const ChannelSettings& rates = c[channelCount - 1];
+  return {Lanes(c[0].wetGain, c[1].wetGain),
+          Lanes(c[0].tubeMode, c[1].tubeMode),
+          TubeLanesFor(first, second),
+          AttackPosition(rates.attackRate),
+          ReleasePosition(rates.releaseRate),
+          rates.autoRelease == 1};
+}
+
 // Centre frequency: the whole-hertz lower and upper frequencies, crossfaded smoothly by the weight.
-inline double BandCentreFrequency(const BandRanges& ranges, double attackPosition, double releasePosition,
-                                  double weight) {
-  const double lower = std::trunc(LinearCrossfade(ranges.lowerFrom, ranges.lowerTo,
-                                                  (attackPosition + releasePosition) * 0.5));
-  const double upper = std::trunc(LinearCrossfade(ranges.upperFrom, ranges.upperTo, releasePosition));
+template <typename V, typename A, typename P, typename W>
+V BandCentreFrequency(V lowerFrom, V lowerTo, V upperFrom, V upperTo, A attackPosition, P releasePosition,
+                      W weight) {
+  const V lower = fn::Trunc(LinearCrossfade(lowerFrom, lowerTo, (attackPosition + releasePosition) * 0.5));
+  const V upper = fn::Trunc(LinearCrossfade(upperFrom, upperTo, releasePosition));
   return SmoothCrossfade(lower, upper, weight);
 }
 
+inline double BandCentreFrequency(const BandRanges& ranges, double attackPosition, double releasePosition,
+                                  double weight) {
+  return BandCentreFrequency(ranges.lowerFrom, ranges.lowerTo, ranges.upperFrom, ranges.upperTo, attackPosition,
+                             releasePosition, weight);
+}
+
 // K of the bilinear transform for a band designed at every sample, in double precision throughout.
-inline double PrewarpedFrequency(double frequency, double sampleRate) {
+template <typename V>
+V PrewarpedFrequency(V frequency, double sampleRate) {
   return PrewarpedFraction(frequency / sampleRate);
 }
 
-// Whether a band must be designed anew: only when its frequency, Q or rate changed since its last design (the
-// tangent is the costly part, and an unchanged design would write the same coefficients).
-inline bool NeedsDesign(BandDesign& last, double frequency, double q, double sampleRate) {
-  if (frequency == last.frequency && q == last.q && sampleRate == last.sampleRate) {
-    return false;
-  }
-  last = {frequency, q, sampleRate};
-  return true;
+// The lanes (among `allowed`) whose band must be designed anew: only those whose frequency, Q or rate changed
+// since their last design (the tangent is the costly part, and an unchanged design would write the same
+// coefficients). Notes the new request for them.
+inline LaneMask NeedsDesign(BandDesign& last, Lanes frequency, Lanes q, double sampleRate, LaneMask allowed) {
+  const LaneMask same = frequency == last.frequency && q == last.q && Lanes(sampleRate) == last.sampleRate;
+  const LaneMask changed = !same && allowed;
+  last.frequency = Select(changed, frequency, last.frequency);
+  last.q = Select(changed, q, last.q);
+  last.sampleRate = Select(changed, Lanes(sampleRate), last.sampleRate);
+  return changed;
+}
+
+// The coefficients of `designed` in the lanes of the mask, the running state of `filter` kept.
+inline void TakeDesign(Biquad<Lanes>& filter, const Biquad<Lanes>& designed, LaneMask lanes) {
+  filter.b0 = Select(lanes, designed.b0, filter.b0);
+  filter.b1 = Select(lanes, designed.b1, filter.b1);
+  filter.b2 = Select(lanes, designed.b2, filter.b2);
+  filter.a1 = Select(lanes, designed.a1, filter.a1);
+  filter.a2 = Select(lanes, designed.a2, filter.a2);
 }
 
 // Weight of the readout in the tube band: 0 at -16 dB and below, 1 at 0 dB.
-inline double TubeReadoutWeight(double readoutDb) { return NormaliseRange(kTubeReadoutFloorDb, 0.0, readoutDb); }
+template <typename V>
+V TubeReadoutWeight(V readoutDb) {
+  return NormaliseRange(kTubeReadoutFloorDb, 0.0, readoutDb);
+}
 
 // Centre of the tube band of a channel. The rates come from the last channel's settings; with automatic
 // release the channel's own envelope level sets the release position.
@@ -238,31 +302,36 @@ inline double TubeBandCentre(const TubeConstants& tube, const ChannelSettings& r
   return BandCentreFrequency(tube.band, AttackPosition(rates.attackRate), releasePosition, readoutWeight);
 }
 
-// Designs the two tube band filters of processed channel ch from the readout before this sample's meter update;
-// returns the readout weight, which the character network uses again. The band's ranges and Q follow the
-// channel's own tube mode, its rates are those of the last channel, whichever channel the band belongs to.
-inline double DesignTubeBandFilters(TubeBandFilters& filters, const BlockValues& block, int ch, int channelCount,
-                                    double envelopeLevel, double readoutDb, double sampleRate) {
-  const TubeConstants& tube = kTubeConstants[TubeRow(block.channels[ch].tubeMode)];
-  const ChannelSettings& rates = block.channels[channelCount - 1];
-  const double readoutWeight = TubeReadoutWeight(readoutDb);
-  const double centre = TubeBandCentre(tube, rates, envelopeLevel, readoutWeight);
-  if (NeedsDesign(filters.lastDesign, centre, tube.bandPassQ, sampleRate)) {
-    const double k = PrewarpedFrequency(centre, sampleRate);
-    DesignBandPass(filters.band, k, tube.bandPassQ);
-    DesignBandPass(filters.wideBand, k, tube.wideBandPassQ);
+// Designs the two tube band filters of the processed channels (the lanes of `processed`) from the readouts before
+// this sample's meter update; returns the readout weights, which the character network uses again. The band's
+// ranges and Q follow each channel's own tube mode, its rates are those of the last channel.
+inline Lanes DesignTubeBandFilters(TubeBandFilters& filters, const CharacterLanes& c, Lanes envelopeLevel,
+                                   Lanes readoutDb, double sampleRate, LaneMask processed) {
+  const TubeLanes& tube = c.tube;
+  const Lanes readoutWeight = TubeReadoutWeight(readoutDb);
+  const Lanes releasePosition = c.autoRelease ? 1.0 - envelopeLevel : Lanes(c.releasePosition);
+  const Lanes centre = BandCentreFrequency(tube.lowerFrom, tube.lowerTo, tube.upperFrom, tube.upperTo,
+                                           c.attackPosition, releasePosition, readoutWeight);
+  const LaneMask changed = NeedsDesign(filters.lastDesign, centre, tube.bandPassQ, sampleRate, processed);
+  if (Any(changed)) {
+    const Lanes k = PrewarpedFrequency(centre, sampleRate);
+    Biquad<Lanes> designed;
+    DesignBandPass(designed, k, tube.bandPassQ);
+    TakeDesign(filters.band, designed, changed);
+    DesignBandPass(designed, k, tube.wideBandPassQ);
+    TakeDesign(filters.wideBand, designed, changed);
   }
   return readoutWeight;
 }
 
 // What the character network reads besides its own state.
 struct CharacterInputs {
-  double gainedInput;       // E: the wet path's input
-  double dry;
-  double envelopeLevel;     // the detector level after linking
-  double detectorAverage;   // the follower average the detector stored in this sample
-  double readoutDb;         // the readout after this sample's meter update
-  double readoutWeight;     // the tube weight of this sample's band design
+  Lanes gainedInput;      // E: the wet path's input
+  Lanes dry;
+  Lanes envelopeLevel;    // the detector level after linking
+  Lanes detectorAverage;  // the follower average the detector stored in this sample
+  Lanes readoutDb;        // the readout after this sample's meter update
+  Lanes readoutWeight;    // the tube weight of this sample's band design
 };
 
 // Per-block values of the slow tracker.
@@ -271,25 +340,25 @@ struct TrackerRates {
   double retain;
 };
 
-// The character network of a processed channel: transforms work (the gain computer's output) and returns it. Every
-// filter runs once per sample, in this order; the grouping of the arithmetic is part of the result.
-inline double RunCharacterNetwork(CharacterStage& stage, double work, const CharacterInputs& in,
-                                  const ChannelSettings& settings, const BlockValues& block, double sampleRate,
-                                  TrackerRates trackerRates) {
+// The character network of the processed channels: transforms work (the gain computer's output) and returns it.
+// Every filter runs once per sample, in this order; the grouping of the arithmetic is part of the result.
+inline Lanes RunCharacterNetwork(CharacterStage& stage, Lanes work, const CharacterInputs& in,
+                                 const CharacterLanes& settings, const BlockValues& block, double sampleRate,
+                                 TrackerRates trackerRates) {
   const CharacterWeights& weights = kCharacterWeights;
-  const TubeConstants& tube = kTubeConstants[TubeRow(settings.tubeMode)];
-  const double tubeMode = settings.tubeMode;
+  const TubeLanes& tube = settings.tube;
+  const Lanes tubeMode = settings.tubeMode;
   const double variAmount = block.variAmount;
   const double variCurve = static_cast<double>(block.variCurve);
   CharacterFilters& filters = stage.filters;
 
-  const double input = in.gainedInput;
-  const double wetWeight = NormaliseRange(1.0, 2.5, settings.wetGain) + variAmount * weights.wetVari;
-  const double reduction = input - work;  // what the gain computer took away
+  const Lanes input = in.gainedInput;
+  const Lanes wetWeight = NormaliseRange(1.0, 2.5, settings.wetGain) + variAmount * weights.wetVari;
+  const Lanes reduction = input - work;  // what the gain computer took away
 
-  const double lowPassed = RunBiquad(filters.reductionLowPass320, reduction) * weights.reductionLowPass320;
-  const double deepLowPassed = RunBiquad(filters.reductionLowPass160, reduction) * weights.reductionLowPass160;
-  double highPassed = 0.0;
+  const Lanes lowPassed = RunBiquad(filters.reductionLowPass320, reduction) * weights.reductionLowPass320;
+  const Lanes deepLowPassed = RunBiquad(filters.reductionLowPass160, reduction) * weights.reductionLowPass160;
+  Lanes highPassed;
   if (sampleRate < kDoubleRateBelow) {
     // Two runs on the same input advance the filter like one sample at twice the rate.
     RunBiquad(filters.reductionHighPass9274, reduction);
@@ -298,54 +367,55 @@ inline double RunCharacterNetwork(CharacterStage& stage, double work, const Char
     highPassed = RunBiquad(filters.reductionHighPass9274, reduction);
   }
 
-  const double lowInput = RunBiquad(filters.inputLowPass50, input) * weights.inputLowPass50 * variCurve;
-  const double bandInput = RunBiquad(filters.inputBand60, input) * weights.inputBand60 * variCurve;
+  const Lanes lowInput = RunBiquad(filters.inputLowPass50, input) * weights.inputLowPass50 * variCurve;
+  const Lanes bandInput = RunBiquad(filters.inputBand60, input) * weights.inputBand60 * variCurve;
   const double curveWeight = variCurve * 0.5 + 0.5;
   work = (input - lowInput - bandInput - reduction) + curveWeight * lowPassed;
 
-  const double level = NormaliseRange(kCharacterLevelFloorDb, 0.0, in.readoutDb);  // 1 at no gain reduction
+  const Lanes level = NormaliseRange(kCharacterLevelFloorDb, 0.0, in.readoutDb);  // 1 at no gain reduction
   work = work - level * deepLowPassed * curveWeight * weights.deepLowPassLevel +
          highPassed * weights.reductionHighPass9274;
 
-  const double band = CubicSoftClip(RunBiquad(stage.tube.band, work));
-  const double wideBand = RunBiquad(stage.tube.wideBand, work);
-  const double triodeBand = CubicSoftClip((1.0 - tubeMode) * wideBand) * weights.triodeBand;
-  const double tubeColour = SmoothCrossfadeUnit(0.0, triodeBand + band, std::pow(1.0 - level, 0.5)) + kTiny;
+  const Lanes band = CubicSoftClip(RunBiquad(stage.tube.band, work));
+  const Lanes wideBand = RunBiquad(stage.tube.wideBand, work);
+  const Lanes triodeBand = CubicSoftClip((1.0 - tubeMode) * wideBand) * weights.triodeBand;
+  const Lanes tubeColour = SmoothCrossfadeUnit(0.0, triodeBand + band, fn::Pow(1.0 - level, 0.5)) + kTiny;
   work = work - tubeColour;
 
-  const double slope = (reduction - stage.history) / block.rateWeight;
+  const Lanes slope = (reduction - stage.history) / block.rateWeight;
   stage.history = OnePoleSmooth(stage.historySmoother, reduction, (block.rateWeight + 1.0) * 0.5);
-  const double slopeTerm =
+  const Lanes slopeTerm =
       LinearCrossfade(level * wetWeight * slope * weights.levelSlope, weights.fixedSlope * slope,
                       block.muDiff * weights.muDiffShare);
   work = work - block.sampleRateNormFactor * slopeTerm;
 
-  const double trackerInput =
-      std::isnan(reduction) ? 0.0 : std::clamp(reduction, -kTrackerInputLimit, kTrackerInputLimit);
-  const double tracked =
+  const Lanes clamped = Select(reduction < -kTrackerInputLimit, Lanes(-kTrackerInputLimit),
+                               Select(reduction > kTrackerInputLimit, Lanes(kTrackerInputLimit), reduction));
+  const Lanes trackerInput = Select(IsNan(reduction), Lanes(0.0), clamped);
+  const Lanes tracked =
       SlowTracker(stage.trackerLevel, stage.trackerShape, trackerInput, 2.0, trackerRates.rate, trackerRates.retain);
   work = work + CubicSoftClip(tracked) * in.envelopeLevel;
 
-  const double lowBand = RunBiquad(filters.lowBandLowPass2100, (tubeMode + 1.0) * tubeColour + work);
+  const Lanes lowBand = RunBiquad(filters.lowBandLowPass2100, (tubeMode + 1.0) * tubeColour + work);
   work = work - lowBand * variAmount * weights.lowBandVari;
 
-  const double halfLowBand = lowBand * 0.5;
-  double harmonic =
+  const Lanes halfLowBand = lowBand * 0.5;
+  Lanes harmonic =
       RunBiquad(filters.harmonicHighPass2, RunBiquad(filters.harmonicHighPass, ShiftedDoubleCosine(halfLowBand)));
   harmonic = harmonic - OnePoleSmooth(stage.harmonicSmoother, harmonic, kSlowSmoothing);
-  const double cosineTerm = CosineSquaredWeight(halfLowBand) * tube.cosineFactor;
-  const double harmonicTerm = harmonic * tube.highPassFactor;
-  const double lowBandTerm = lowBand * tube.lowBandFactor;
+  const Lanes cosineTerm = CosineSquaredWeight(halfLowBand) * tube.cosineFactor;
+  const Lanes harmonicTerm = harmonic * tube.highPassFactor;
+  const Lanes lowBandTerm = lowBand * tube.lowBandFactor;
   work = work + CubicSoftClip(weights.harmonicDrive * (cosineTerm + harmonicTerm - lowBandTerm)) *
                     weights.harmonicVari * variAmount;
 
-  const double dryDifference = in.dry - work;
-  const double detectorAverage = in.detectorAverage;
-  const double detectorLevel = OnePoleSmooth(stage.detectorLevelSmoother,
-                                             CubicSoftClip(detectorAverage * detectorAverage), kSlowSmoothing);
-  const double band1034 = RunBiquad(filters.dryBand1034, dryDifference);
-  const double band2981 = RunBiquad(filters.dryBand2981, dryDifference);
-  const double high6509 = RunBiquad(filters.dryHighPass6509, dryDifference);
+  const Lanes dryDifference = in.dry - work;
+  const Lanes detectorAverage = in.detectorAverage;
+  const Lanes detectorLevel = OnePoleSmooth(stage.detectorLevelSmoother,
+                                            CubicSoftClip(detectorAverage * detectorAverage), kSlowSmoothing);
+  const Lanes band1034 = RunBiquad(filters.dryBand1034, dryDifference);
+  const Lanes band2981 = RunBiquad(filters.dryBand2981, dryDifference);
+  const Lanes high6509 = RunBiquad(filters.dryHighPass6509, dryDifference);
   work = (detectorLevel * band2981 * weights.dryBand2981 + high6509 * weights.dryHighPass6509 * detectorLevel) -
       CubicSoftClip(detectorLevel) * band1034 * weights.dryBand1034 + work;
 

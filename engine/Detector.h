@@ -1,11 +1,13 @@
 #pragma once
 
-// The level detector of one channel: a level follower and an envelope, each run in F sub-steps per sample that
-// interpolate from the previous value to the current one, their spacing jittered by the noise generator.
+// The level detector of both channels, one per lane: a level follower and an envelope, each run in F sub-steps
+// per sample that interpolate from the previous value to the current one, their spacing jittered by the noise
+// generator.
 
 #include <cmath>
 
 #include "engine/BlockValues.h"
+#include "engine/Lanes.h"
 #include "engine/Primitives.h"
 
 namespace oxlen::engine {
@@ -29,124 +31,125 @@ inline constexpr DetectorConstants kDetector{
 
 struct LevelDetector {
   // Level follower.
-  double previousInput = kTiny;     // the detector input of the previous sample
-  double lastSubStepInput = kTiny;  // the change detector's memory: the last interpolated input
-  double changeSmoother = kTiny;
-  double follower = kTiny;
-  double followerAverage = kTiny;
-  double ratioSmoother = kTiny;
-  double deadZoneAverager = kTiny;
+  Lanes previousInput{kTiny};     // the detector input of the previous sample
+  Lanes lastSubStepInput{kTiny};  // the change detector's memory: the last interpolated input
+  Lanes changeSmoother{kTiny};
+  Lanes follower{kTiny};
+  Lanes followerAverage{kTiny};
+  Lanes ratioSmoother{kTiny};
+  Lanes deadZoneAverager{kTiny};
   // Envelope.
-  double previousAverage = kTiny;  // the follower's average of the previous sample (the character network's too)
-  double levelAverager = kTiny;
-  double envelope = 1.0;
-  double envelopeAverager = kTiny;
+  Lanes previousAverage{kTiny};  // the follower's average of the previous sample (the character network's too)
+  Lanes levelAverager{kTiny};
+  Lanes envelope{1.0};
+  Lanes envelopeAverager{kTiny};
   // The output: the mean envelope of the sample. Linked channels share it; the gain computer reads what the
   // detector last left, also when the detector did not run.
-  double level = kTiny;
+  Lanes level{kTiny};
 
   // What a reset of the host clears; the previous input and average are kept.
   void ResetRunningState() {
-    lastSubStepInput = kTiny;
-    changeSmoother = kTiny;
-    follower = kTiny;
-    followerAverage = kTiny;
-    ratioSmoother = kTiny;
-    deadZoneAverager = kTiny;
-    levelAverager = kTiny;
-    envelope = kTiny;
-    envelopeAverager = kTiny;
-    level = kTiny;
+    for (Lanes* cell : {&lastSubStepInput, &changeSmoother, &follower, &followerAverage, &ratioSmoother,
+                        &deadZoneAverager, &levelAverager, &envelope, &envelopeAverager, &level}) {
+      *cell = kTiny;
+    }
   }
 
   // A bypassed or powered-off channel: the envelope starts again from full scale.
-  void Clear() {
-    level = kTiny;
-    envelope = 1.0;
+  void Clear(int channel) {
+    level.Set(channel, kTiny);
+    envelope.Set(channel, 1.0);
   }
 };
 
-// One sample of the detector on input; factor is the number of sub-steps. Draws 2 factor noise words.
-inline void RunLevelDetector(LevelDetector& d, double input, const ChannelSettings& s, const BlockValues& block,
-                             int factor, NoiseState& noise) {
+// The detector's settings of both channels for a block.
+struct DetectorLanes {
+  Lanes threshold;
+  Lanes attackStep;
+  Lanes releaseStep;
+  LaneMask programDependent;  // the release step follows the level
+};
+
+inline DetectorLanes DetectorLanesFor(const PerChannel<ChannelSettings>& c) {
+  const auto lanes = [&](double ChannelSettings::*field) { return Lanes(c[0].*field, c[1].*field); };
+  return {lanes(&ChannelSettings::detectorThreshold), lanes(&ChannelSettings::attackStep),
+          lanes(&ChannelSettings::releaseStep),
+          MaskOf(c[0].releaseMode == ReleaseMode::ProgramDependent, c[1].releaseMode == ReleaseMode::ProgramDependent)};
+}
+
+// One sample of both channels' detectors on their inputs; factor is the number of sub-steps, followerBits and
+// envelopeBits the noise bits of the two loops.
+inline void RunLevelDetector(LevelDetector& d, Lanes input, const DetectorLanes& s, const BlockValues& block,
+                             int factor, const LaneBitsPerSubStep& followerBits,
+                             const LaneBitsPerSubStep& envelopeBits) {
   const double o = block.subStepWeight;
   const SubStepTables& tables = block.subSteps;
-  const double threshold = s.detectorThreshold;
-  const double current = input;
-  const double previous = d.previousInput;
+  const Lanes threshold = s.threshold;
+  const Lanes current = input;
+  const Lanes previous = d.previousInput;
   const double followCoefficient = block.followCoefficient;
   const double settleCoefficient = block.settleCoefficient;
   const double rampGain = block.oversamplingGain;
   const double rateNormFactor = block.sampleRateNormFactor;
   const double fastRelease = block.autoReleaseFastRate;
   const double slowRelease = block.autoReleaseSlowRate;
-  const bool programDependent = s.releaseMode == ReleaseMode::ProgramDependent;
   const double rateWeight = block.rateWeight;
   const double changeCoefficient = (rateWeight * o + 1.0) * 0.5;
   const double muDiffWeight = block.detectorMuDiffWeight;
-  double sum = kTiny;
+  Lanes sum = kTiny;
   for (int l = 0; l < factor; ++l) {
-    const int bit = NoiseBitIndex(noise);
-    const double interpolated = tables.currentWeight[bit][l] * current + tables.previousWeight[bit][l] * previous;
-    const double change = AbsoluteChange(d.lastSubStepInput, interpolated);
+    const Lanes interpolated =
+        Pick(tables.currentWeight, followerBits, l) * current + Pick(tables.previousWeight, followerBits, l) * previous;
+    const Lanes change = AbsoluteChange(d.lastSubStepInput, interpolated);
     // Grouped left to right, (change x rate weight) x o: change x (rate weight x o) rounds differently.
-    const double changeLevel = OnePoleSmooth(d.changeSmoother, change * rateWeight * o, changeCoefficient);
-    double followed = OnePoleSmooth(d.follower, changeLevel, followCoefficient);
-    const double stored = d.follower;
-    if (!(changeLevel > stored)) {
-      followed = (1.0 - settleCoefficient) * stored + settleCoefficient * followed;
-    }
+    const Lanes changeLevel = OnePoleSmooth(d.changeSmoother, change * rateWeight * o, changeCoefficient);
+    Lanes followed = OnePoleSmooth(d.follower, changeLevel, followCoefficient);
+    const Lanes stored = d.follower;
+    followed = Select(!(changeLevel > stored), (1.0 - settleCoefficient) * stored + settleCoefficient * followed,
+                      followed);
     d.follower = followed;
-    const double followedAverage = OnePoleSmooth(d.followerAverage, followed, o);
+    const Lanes followedAverage = OnePoleSmooth(d.followerAverage, followed, o);
     d.follower = followedAverage;
-    const double ratio = NormaliseRange(stored, followedAverage, changeLevel);
-    const double smoothedRatio = OnePoleSmooth(d.ratioSmoother, ratio, o);
-    const double level = changeLevel + smoothedRatio * interpolated;
-    const double levelWeight =
+    const Lanes ratio = NormaliseRange(stored, followedAverage, changeLevel);
+    const Lanes smoothedRatio = OnePoleSmooth(d.ratioSmoother, ratio, o);
+    const Lanes level = changeLevel + smoothedRatio * interpolated;
+    const Lanes levelWeight =
         LimitWeight(CubicSoftClip(NormaliseRange(kDetector.levelWeightFloor, kDetector.levelWeightCeiling, level)));
-    const double shapedLevel = SmoothCrossfade(1.0, level, levelWeight);
-    const double shaped =
+    const Lanes shapedLevel = SmoothCrossfade(1.0, level, levelWeight);
+    const Lanes shaped =
         interpolated * ((shapedLevel + 1.0) * muDiffWeight + (1.0 - muDiffWeight)) * rateNormFactor;
     // Dead zone around the threshold.
-    double deadZone = kTiny;
-    if (shaped > 0.0) {
-      deadZone = shaped - threshold;
-      if (deadZone < 0.0) {
-        deadZone = kTiny;
-      }
-    } else if (shaped < 0.0) {
-      deadZone = shaped + threshold;
-      if (deadZone > 0.0) {
-        deadZone = kTiny;
-      }
-    }
+    const Lanes above = shaped - threshold;
+    const Lanes below = shaped + threshold;
+    const Lanes deadZone = Select(shaped > 0.0, Select(above < 0.0, Lanes(kTiny), above),
+                                  Select(shaped < 0.0, Select(below > 0.0, Lanes(kTiny), below), Lanes(kTiny)));
     sum += TwoPointAverage(d.deadZoneAverager, deadZone, 1.0) * kDetector.deadZoneGain;
   }
   d.previousInput = current;
 
-  const double average = o * sum;
+  const Lanes average = o * sum;
   sum = kTiny;
-  d.level = kTiny;
-  const double slope = (average - d.previousAverage) * o;
-  const double mid = d.previousAverage * 0.5 + average * 0.5;
-  const double attackStep = s.attackStep;
-  double releaseStep = s.releaseStep;
+  const Lanes slope = (average - d.previousAverage) * o;
+  const Lanes mid = d.previousAverage * 0.5 + average * 0.5;
+  const Lanes attackStep = s.attackStep;
+  Lanes releaseStep = s.releaseStep;
+  const bool anyProgramDependent = Any(s.programDependent);
   for (int l = 0; l < factor; ++l) {
-    const int bit = NoiseBitIndex(noise);
-    const double jitter = tables.jitter[bit];
-    const double ramp = tables.envelopeRamp[bit][l];
-    const double level =
-        TwoPointAverage(d.levelAverager, std::fabs(ramp * slope * rampGain + (slope * l + mid)), 1.0);
-    const double levelDb = AmplitudeToDb(level + 1.0);
-    if (programDependent) {
-      const double releasePosition = LimitWeight(CubicSoftClip(NormaliseRange(0.0, threshold, levelDb)));
-      releaseStep = SmoothCrossfade(fastRelease, slowRelease, releasePosition);
+    const Lanes jitter = Pick(tables.jitter, envelopeBits, l);
+    const Lanes ramp = Pick(tables.envelopeRamp, envelopeBits, l);
+    const Lanes level =
+        TwoPointAverage(d.levelAverager, Abs(ramp * slope * rampGain + (slope * static_cast<double>(l) + mid)), 1.0);
+    const Lanes levelDb = AmplitudeToDb(level + 1.0);
+    if (anyProgramDependent) {
+      const Lanes releasePosition = LimitWeight(CubicSoftClip(NormaliseRange(0.0, threshold, levelDb)));
+      releaseStep = Select(s.programDependent, SmoothCrossfade(fastRelease, slowRelease, releasePosition),
+                           releaseStep);
     }
-    const double envelope = d.envelope;
-    const double releaseTarget = (1.0 - releaseStep) * envelope;
-    const double attackTarget = (1.0 - attackStep) * envelope + (levelDb + 1.0) * attackStep;
-    const double attackWeight = LimitWeight(level * jitter);
-    const double next =
+    const Lanes envelope = d.envelope;
+    const Lanes releaseTarget = (1.0 - releaseStep) * envelope;
+    const Lanes attackTarget = (1.0 - attackStep) * envelope + (levelDb + 1.0) * attackStep;
+    const Lanes attackWeight = LimitWeight(level * jitter);
+    const Lanes next =
         TwoPointAverage(d.envelopeAverager, SmoothCrossfade(releaseTarget, attackTarget, attackWeight), 1.0);
     d.envelope = next;
     sum += next;

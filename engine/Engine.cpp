@@ -58,6 +58,15 @@ void DesignFixed(BiquadSlot& slot, const FixedFilterDesign& d, double designRate
   Design(slot, d.design, k, d.q);
 }
 
+// A channel's coefficients, the running state left alone.
+void SetCoefficients(Biquad<Lanes>& filter, int lane, const BiquadSlot& design) {
+  filter.b0.Set(lane, design.b0);
+  filter.b1.Set(lane, design.b1);
+  filter.b2.Set(lane, design.b2);
+  filter.a1.Set(lane, design.a1);
+  filter.a2.Set(lane, design.a2);
+}
+
 // Every channel configuration has at most kChannelCapacity outputs; the bound only guards the storage.
 int ChannelCountFor(int connectedOutputChannels) {
   return std::min(std::max(2, connectedOutputChannels), kChannelCapacity);
@@ -92,8 +101,8 @@ double CompensationGain(double frequency, double gainDb) {
   if (gainDb < 0.0) {
     const double d = NormaliseRange(-20.0, 0.0, gainDb);
     const double e = NormaliseRange(-48.0, -20.0, gainDb);
-    const double h = DbToGain((10.0 * std::pow(t, 0.25) + 1.0) * (-0.35 * gainDb));
-    p = std::pow(h, 0.0625);
+    const double h = DbToGain((10.0 * fn::Pow(t, 0.25) + 1.0) * (-0.35 * gainDb));
+    p = fn::Pow(h, 0.0625);
     const double s = Single(Single(Single(1.0 - d) * e) * t);
     p = p * SmoothCrossfade(1.0, 3.0, s);
   }
@@ -113,9 +122,8 @@ void Engine::Reset(double sampleRate, int connectedOutputChannels) {
   state.slowTrackerRate = kTiny;
   state.slowTrackerRetain = kTiny;
   state.channelCount = ChannelCountFor(connectedOutputChannels);
-  state.vari.ResetRunningState();
+  state.ResetRunningState();
   for (int ch = 0; ch < state.channelCount; ++ch) {
-    state.channels[ch].ResetRunningState();
     meterReadoutValues[ch].store(kMeterFallback, std::memory_order_relaxed);
     meterNeedleValues[ch].store(kMeterFallback, std::memory_order_relaxed);
   }
@@ -162,7 +170,7 @@ void Engine::ReadSettings(const EngineSettings& v) {
   block.variAmount = v.variGainPercent / 100.0 + kTiny;
   const double curveFade = NormaliseRange(0.0, 0.2, block.variAmount);
   block.variCurve =
-      static_cast<float>(Single(std::pow(block.variAmount, 0.25) + kTiny) * curveFade + kTiny);
+      static_cast<float>(Single(fn::Pow(block.variAmount, 0.25) + kTiny) * curveFade + kTiny);
   block.muDiff = v.muDiffPercent / 110.0 + kTiny;
   block.noiseWeight = v.noiseAmount * v.noiseAmount + kTiny;
   block.dryMix = v.dryBlendPercent / 100.0 + kTiny;
@@ -196,12 +204,14 @@ void Engine::RebuildFixedFilters() {
   }
   const double rate = static_cast<double>(state.engineSampleRate);
   state.sampleRateNorm = static_cast<float>(NormaliseRange(44100.0, 768000.0, rate));
-  for (int ch = 0; ch < state.channelCount; ++ch) {
-    CharacterFilters& filters = state.channels[ch].character.filters;
-    for (const auto& row : kCharacterFilterDesigns) {
-      // Designed for twice the rate where it runs twice per sample.
-      const bool doubleRate = row.filter == &CharacterFilters::reductionHighPass9274 && rate < kDoubleRateBelow;
-      DesignFixed(filters.*row.filter, row.design, doubleRate ? 2.0 * rate : rate);
+  CharacterFilters& filters = state.character.filters;
+  for (const auto& row : kCharacterFilterDesigns) {
+    // Designed for twice the rate where it runs twice per sample.
+    const bool doubleRate = row.filter == &CharacterFilters::reductionHighPass9274 && rate < kDoubleRateBelow;
+    BiquadSlot design;
+    DesignFixed(design, row.design, doubleRate ? 2.0 * rate : rate);
+    for (int ch = 0; ch < state.channelCount; ++ch) {
+      SetCoefficients(filters.*row.filter, ch, design);
     }
   }
   DesignFixed(state.vari.sideBand, kSideBandDesign, rate);
@@ -289,115 +299,169 @@ void Engine::ComputeChannelSettings() {
     s.blendWeight = LimitWeight(s.sidechainBlend);
     const double boost = NormaliseRange(0.0, 12.0, s.sidechainGainDb);
     s.boostTiltWeight = (0.65 * boost + 0.35) * boost;
-    s.cutTiltWeight = LimitWeight(std::pow(NormaliseRange(-48.0, 0.0, s.sidechainGainDb), 5.2));
+    s.cutTiltWeight = LimitWeight(fn::Pow(NormaliseRange(-48.0, 0.0, s.sidechainGainDb), 5.2));
     s.wetFade = NormaliseRange(kWetFadeStart, kWetFadeEnd, s.wetGain);
     block.channels[ch] = s;
+    detectorRuns[ch] = state.engineMuted == 0 && s.detectorBypassed == 0;
+    processed[ch] = state.engineMuted == 0 && s.bypassed == 0;
   }
+  const PerChannel<ChannelSettings>& c = block.channels;
+  stages.key = KeyLanesFor(c);
+  stages.detector = DetectorLanesFor(c);
+  stages.gainThreshold = Lanes(c[0].gainThreshold, c[1].gainThreshold);
+  stages.character = CharacterLanesFor(c, state.channelCount);
+  stages.wetFade = Lanes(c[0].wetFade, c[1].wetFade);
+  stages.variBand = kVariBandConstants[TubeRow(c[state.channelCount - 1].tubeMode)];
+  stages.variRates = VariBandRatesFor(c);
 }
 
 void Engine::DesignSidechainFilters() {
   const double rate = static_cast<double>(state.engineSampleRate);
   for (int ch = 0; ch < state.channelCount; ++ch) {
     const double k = PrewarpedFraction(block.channels[ch].sidechainFrequency / rate);
-    DesignHighPass(state.channels[ch].key.highPass, k, kSidechainHighPassQ);
+    BiquadSlot design;
+    DesignHighPass(design, k, kSidechainHighPassQ);
+    SetCoefficients(state.key.highPass, ch, design);
   }
 }
 
 // One sample, its stages in their fixed order: the meter values are inputs of later stages of the same sample.
+// The two channels run side by side, each in its lane.
 void Engine::ProcessFrame(const double* const* inputs, double* const* outputs, int frame) {
   std::array<double, kInputChannelCount> in{};
   for (int c = 0; c < kInputChannelCount; ++c) {
     in[c] = ReadInputSample(inputs[c][frame]);
   }
   RunInputStage(in);
-  const int channels = state.channelCount;
-  for (int ch = 0; ch < channels; ++ch) {
-    RunDetector(ch);
-  }
-  for (int ch = 0; ch < channels; ++ch) {
-    if (state.engineMuted != 0 || block.channels[ch].bypassed != 0) {
-      RunBypassBranch(ch);
-    } else {
-      RunProcessedBranch(ch);
-    }
-  }
+  DrawNoiseBits();
+  RunSidechainKey(state.key, state.signals, state.gain.feedbackKey, stages.key, block);
+  RunDetectors();
+  RunChannels();
   if (block.midSideMode == 1) {
     DecodeMidSide();
   }
   RunVariGainStage();
-  for (int ch = 0; ch < channels; ++ch) {
-    outputs[ch][frame] = RunOutput(ch);
-  }
+  RunOutputs(outputs, frame);
 }
 
 void Engine::RunInputStage(const std::array<double, kInputChannelCount>& in) {
   const double left = in[kMainLeft];
   const double right = in[kMainRight];
-  ChannelSignals& first = state.channels[0].signals;
-  ChannelSignals& second = state.channels[1].signals;
+  ChannelSignals& s = state.signals;
   const double mid = (left + right) * 0.5 + kTiny;
   const double side = left - right + kTiny;  // the side is not halved
-  if (block.midSideMode == 1) {
-    first.work = mid;
-    second.work = side;
-  } else {
-    first.work = left;
-    second.work = right;
+  s.work = block.midSideMode == 1 ? Lanes(mid, side) : Lanes(left, right);
+  s.dry = Lanes(left, right);
+  s.encodedInput = s.work;
+  s.sidechain = Lanes(in[block.channels[0].sidechainSource] + kTiny, in[block.channels[1].sidechainSource] + kTiny);
+}
+
+// Every noise bit of the sample, in the order the loops would draw them channel by channel: each channel's
+// follower and envelope, then each channel's gain computer; a loop that does not run draws nothing.
+void Engine::DrawNoiseBits() {
+  const int factor = state.oversamplingFactor;
+  NoiseState& generator = state.noiseRngState;
+  const auto draw = [&](SubStepBits& bits) {
+    for (int l = 0; l < factor; ++l) {
+      bits[static_cast<std::size_t>(l)] = static_cast<std::uint8_t>(NoiseBitIndex(generator));
+    }
+  };
+  for (int ch = 0; ch < kChannelCapacity; ++ch) {
+    if (detectorRuns[ch]) {
+      draw(noise.follower[ch]);
+      draw(noise.envelope[ch]);
+    }
   }
-  first.dry = left;
-  second.dry = right;
-  first.encodedInput = first.work;
-  second.encodedInput = second.work;
-  for (int ch = 0; ch < state.channelCount; ++ch) {
-    ChannelSettings& s = block.channels[ch];
-    s.sidechainSample = in[s.sidechainSource] + kTiny;
+  for (int ch = 0; ch < kChannelCapacity; ++ch) {
+    if (processed[ch]) {
+      draw(noise.gain[ch]);
+    }
   }
 }
 
-// The detector key, then the level detector unless the channel's detector is off.
-void Engine::RunDetector(int ch) {
-  ChannelState& c = state.channels[ch];
-  const ChannelSettings& s = block.channels[ch];
-  RunSidechainKey(c.key, c.signals, c.gain.feedbackKey, s, block);
-  if (state.engineMuted != 0 || s.detectorBypassed != 0) {
+// The level detector of every channel whose detector is on.
+void Engine::RunDetectors() {
+  if (!detectorRuns[0] && !detectorRuns[1]) {
     return;
   }
-  RunLevelDetector(c.detector, c.signals.work, s, block, state.oversamplingFactor, state.noiseRngState);
+  const LevelDetector before = state.detector;
+  RunLevelDetector(state.detector, state.signals.work, stages.detector, block, state.oversamplingFactor,
+                   noise.follower, noise.envelope);
+  for (int ch = 0; ch < kChannelCapacity; ++ch) {
+    if (!detectorRuns[ch]) {
+      KeepLane(state.detector, before, ch);
+    }
+  }
 }
 
-void Engine::RunProcessedBranch(int ch) {
-  ChannelState& c = state.channels[ch];
-  const ChannelSettings& s = block.channels[ch];
-  if (ch == 0 && block.channelLink == 0) {
-    LevelDetector& first = state.channels[0].detector;
-    LevelDetector& second = state.channels[1].detector;
-    const double linked = 0.5 * second.level + 0.5 * first.level;
-    first.level = linked;
-    second.level = linked;
+// The channel loop: for a processed channel the linking of the levels, the gain computer, the meters, the tube
+// bands, the character network and the wet gain; for the others the bypass branch. The meter update of channel 0
+// comes before the tube band design of channel 1 (which reads the readout the update left).
+void Engine::RunChannels() {
+  ChannelSignals& s = state.signals;
+  const bool any = processed[0] || processed[1];
+  const LaneMask processedLanes = MaskOf(processed[0], processed[1]);
+  if (processed[0] && block.channelLink == 0) {
+    const Lanes level = state.detector.level;
+    const double linked = 0.5 * level[1] + 0.5 * level[0];
+    state.detector.level = linked;
+  }
+  Lanes inputDb;
+  Lanes outputDb;
+  if (any) {
+    const GainComputer before = state.gain;
+    const Lanes gain = RunGainComputer(state.gain, state.detector.level, stages.gainThreshold, block,
+                                       state.oversamplingFactor, noise.gain);
+    state.gain.feedbackKey = s.blendedKey * gain;
+    for (int ch = 0; ch < kChannelCapacity; ++ch) {
+      if (!processed[ch]) {
+        KeepLane(state.gain, before, ch);
+      }
+    }
+    s.work = Select(processedLanes, gain * s.gainedInput, s.work);
+    inputDb = AmplitudeToDb(FloatMagnitude(s.gainedInput));
+    outputDb = AmplitudeToDb(FloatMagnitude(s.work));
+  }
+  Lanes tubeReadouts;
+  for (int ch = 0; ch < kChannelCapacity; ++ch) {
+    tubeReadouts.Set(ch, meterReadoutValues[ch].load(std::memory_order_relaxed));
+    if (processed[ch]) {
+      UpdateMeters(ch, inputDb[ch], outputDb[ch]);
+    } else {
+      RunBypassBranch(ch);
+    }
+  }
+  if (!any) {
+    return;
   }
   const double sampleRate = static_cast<double>(state.engineSampleRate);
-  const double readoutWeight =
-      DesignTubeBandFilters(c.character.tube, block, ch, state.channelCount, c.detector.level,
-                            meterReadoutValues[ch].load(std::memory_order_relaxed), sampleRate);
-  const double gain = RunGainComputer(c.gain, c.detector.level, s, block, state.oversamplingFactor,
-                                      state.noiseRngState);
-  c.signals.work = gain * c.signals.gainedInput;
-  c.gain.feedbackKey = c.signals.blendedKey * gain;
-  UpdateMeters(ch);
-  const CharacterInputs inputs{c.signals.gainedInput,
-                               c.signals.dry,
-                               c.detector.level,
-                               c.detector.previousAverage,
-                               meterReadoutValues[ch].load(std::memory_order_relaxed),
+  const Lanes readoutWeight = DesignTubeBandFilters(state.character.tube, stages.character, state.detector.level,
+                                                    tubeReadouts, sampleRate, processedLanes);
+  const CharacterInputs inputs{s.gainedInput,
+                               s.dry,
+                               state.detector.level,
+                               state.detector.previousAverage,
+                               Lanes(meterReadoutValues[0].load(std::memory_order_relaxed),
+                                     meterReadoutValues[1].load(std::memory_order_relaxed)),
                                readoutWeight};
-  c.signals.work = RunCharacterNetwork(c.character, c.signals.work, inputs, s, block, sampleRate,
-                                       {state.slowTrackerRate, state.slowTrackerRetain});
-  ApplyWetGain(ch);
+  const CharacterStage before = state.character;
+  Lanes work = RunCharacterNetwork(state.character, s.work, inputs, stages.character, block, sampleRate,
+                                   {state.slowTrackerRate, state.slowTrackerRetain});
+  for (int ch = 0; ch < kChannelCapacity; ++ch) {
+    if (!processed[ch]) {
+      KeepLane(state.character, before, ch);
+    }
+  }
+  // The wet gain: silent at the bottom of the range (-16 dB), faded in up to -15 dB.
+  work = work * stages.character.wetGain;
+  work = LinearCrossfade(0.0, work, stages.wetFade);
+  s.work = Select(processedLanes, work, s.work);
 }
 
 // Readout: the gain change in dB smoothed with a 0.2 s time constant; needle: its position. With linked
-// channels channel 0 drives both meters.
-void Engine::UpdateMeters(int ch) {
+// channels channel 0 drives both meters. inputDb and outputDb are the levels of the gained input and of the gain
+// computer's output.
+void Engine::UpdateMeters(int ch, double inputDb, double outputDb) {
   const bool independent = block.channelLink != 0;
   if (!independent && ch != 0) {
     return;
@@ -407,11 +471,8 @@ void Engine::UpdateMeters(int ch) {
       (*meter)[ch].store(kMeterFallback, std::memory_order_relaxed);
     }
   }
-  const ChannelSignals& signals = state.channels[ch].signals;
-  const double inputDb = AmplitudeToDb(static_cast<double>(FloatMagnitude(signals.gainedInput)));
-  const double outputDb = AmplitudeToDb(static_cast<double>(FloatMagnitude(signals.work)));
   const double change = std::clamp(FlushTiny(std::fabs(inputDb) - std::fabs(outputDb)), kReadoutFloorDb, 0.0);
-  double readout = OnePoleSmooth(state.channels[ch].meters.readout, change, block.meterCoefficient);
+  double readout = OnePoleSmooth(state.meters[ch].readout, change, block.meterCoefficient);
   if (!std::isnormal(readout)) {
     readout = kMeterFallback;
   }
@@ -422,73 +483,57 @@ void Engine::UpdateMeters(int ch) {
     return;
   }
   // Linked: channel 1's smoother follows channel 0's, so that it resumes from there when the link is undone.
-  state.channels[1].meters.readout = state.channels[0].meters.readout;
+  state.meters[1].readout = state.meters[0].readout;
   for (int c = 0; c < 2; ++c) {
     meterReadoutValues[c].store(readout, std::memory_order_relaxed);
     meterNeedleValues[c].store(needle, std::memory_order_relaxed);
   }
 }
 
-// Silent at the bottom of the range (-16 dB), faded in up to -15 dB.
-void Engine::ApplyWetGain(int ch) {
-  const ChannelSettings& s = block.channels[ch];
-  double& work = state.channels[ch].signals.work;
-  work = work * s.wetGain;
-  work = LinearCrossfade(0.0, work, s.wetFade);
-}
-
 void Engine::RunBypassBranch(int ch) {
-  ChannelState& c = state.channels[ch];
-  c.signals.work = c.signals.encodedInput;
-  c.Clear();
-  WriteFallingMeter(ch, c.meters.bypassReadout);
+  state.signals.work.Set(ch, state.signals.encodedInput[ch]);
+  state.ClearChannel(ch);
+  WriteFallingMeter(ch, state.meters[ch].bypassReadout);
 }
 
 // The side was formed as left minus right without halving, so this gives back left and right.
 void Engine::DecodeMidSide() {
-  ChannelSignals& first = state.channels[0].signals;
-  ChannelSignals& second = state.channels[1].signals;
-  for (auto pair : {std::array<double*, 2>{&first.work, &second.work},
-                    std::array<double*, 2>{&first.listen, &second.listen}}) {
-    const double mid = *pair[0];
-    const double side = *pair[1];
-    *pair[0] = mid + 0.5 * side;
-    *pair[1] = mid - 0.5 * side;
+  for (Lanes* pair : {&state.signals.work, &state.signals.listen}) {
+    const double mid = (*pair)[0];
+    const double side = (*pair)[1];
+    *pair = Lanes(mid + 0.5 * side, mid - 0.5 * side);
   }
 }
 
-// After the channel loop, on the readouts it left.
+// After the channel loop and the mid/side decode, on the readouts the channel loop left.
 void Engine::RunVariGainStage() {
-  ChannelValues readouts{};
-  for (int ch = 0; ch < state.channelCount; ++ch) {
-    readouts[ch] = meterReadoutValues[ch].load(std::memory_order_relaxed);
-  }
-  ChannelSignals& first = state.channels[0].signals;
-  ChannelSignals& second = state.channels[1].signals;
-  ChannelValues work{first.work, second.work};
-  engine::RunVariGainStage(state.vari, {&state.channels[0].character.filters, &state.channels[1].character.filters},
-                           work, block, readouts, state.channelCount, static_cast<double>(state.engineSampleRate));
-  first.work = work[0];
-  second.work = work[1];
+  const Lanes readouts(meterReadoutValues[0].load(std::memory_order_relaxed),
+                       meterReadoutValues[1].load(std::memory_order_relaxed));
+  engine::RunVariGainStage(state.vari, state.character.filters, state.signals.work, block, stages.variBand,
+                           stages.variRates, readouts, static_cast<double>(state.engineSampleRate));
 }
 
-double Engine::RunOutput(int ch) {
-  ChannelState& c = state.channels[ch];
-  const double dry = c.signals.dry;
-  double out = LinearCrossfade(dry, c.signals.work, block.dryMix) * block.outputGain;
+void Engine::RunOutputs(double* const* outputs, int frame) {
+  ChannelSignals& s = state.signals;
+  const Lanes dry = s.dry;
+  Lanes out = LinearCrossfade(dry, s.work, block.dryMix) * block.outputGain;
   if (block.sidechainListen == 1) {
-    out = c.signals.listen;
+    out = s.listen;
   }
   if (state.engineMuted == 1) {
     out = dry;
-    c.Clear();
-    WriteFallingMeter(ch, c.meters.readout);
+    for (int ch = 0; ch < kChannelCapacity; ++ch) {
+      state.ClearChannel(ch);
+      WriteFallingMeter(ch, state.meters[ch].readout);
+    }
   }
   if (block.delta == 1) {
     out = ClampSigned(out - dry);
   }
-  c.signals.work = out;
-  return out;
+  s.work = out;
+  for (int ch = 0; ch < kOutputChannelCount; ++ch) {
+    outputs[ch][frame] = out[ch];
+  }
 }
 
 // The readout falls toward 0 through the given smoother; the needle follows in a straight line.

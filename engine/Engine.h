@@ -56,19 +56,30 @@ class Engine {
 
   void ProcessFrame(const double* const* inputs, double* const* outputs, int frame);
   void RunInputStage(const std::array<double, kInputChannelCount>& in);
-  void RunDetector(int ch);
-  void RunProcessedBranch(int ch);
-  void UpdateMeters(int ch);
-  void ApplyWetGain(int ch);
+  void DrawNoiseBits();
+  void RunDetectors();
+  void RunChannels();
+  void UpdateMeters(int ch, double inputDb, double outputDb);
   void RunBypassBranch(int ch);
   void DecodeMidSide();
   void RunVariGainStage();
-  double RunOutput(int ch);
+  void RunOutputs(double* const* outputs, int frame);
 
   void WriteFallingMeter(int ch, double& smoother);
 
   EngineState state;
   BlockValues block;
+  StageSettings stages;
+  PerChannel<bool> detectorRuns{};  // the channel's level detector runs in this block
+  PerChannel<bool> processed{};     // the channel takes the processed branch in this block
+
+  // The noise bits of the sample's sub-step loops, per channel.
+  struct FrameNoise {
+    LaneBitsPerSubStep follower{};
+    LaneBitsPerSubStep envelope{};
+    LaneBitsPerSubStep gain{};
+  };
+  FrameNoise noise;
 };
 
 }  // namespace oxlen::engine

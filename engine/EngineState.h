@@ -1,11 +1,13 @@
 #pragma once
 
-// Everything the engine remembers between samples and blocks: the set-up, and each stage's own state.
+// Everything the engine remembers between samples and blocks: the set-up, and each stage's own state. The stages
+// that run per channel keep both channels side by side, channel 0 in lane 0 and channel 1 in lane 1.
 
 #include "engine/BlockValues.h"
 #include "engine/Character.h"
 #include "engine/Detector.h"
 #include "engine/GainComputer.h"
+#include "engine/Lanes.h"
 #include "engine/Meters.h"
 #include "engine/Primitives.h"
 #include "engine/SidechainKey.h"
@@ -15,33 +17,6 @@ namespace oxlen::engine {
 
 // The noise generator's fixed seed; only the exact succession of the noise depends on it.
 inline constexpr NoiseState kNoiseSeed{0x9E3779B97F4A7C15ULL, 0xD1B54A32D192ED03ULL};
-
-// The stages of one processing channel, in the order a sample passes them.
-struct ChannelState {
-  ChannelSignals signals;
-  SidechainKeyStage key;
-  LevelDetector detector;
-  GainComputer gain;
-  MeterSmoothers meters;
-  CharacterStage character;
-
-  // What a reset of the host clears.
-  void ResetRunningState() {
-    key.ResetRunningState();
-    detector.ResetRunningState();
-    meters.ResetRunningState();
-    character.ResetRunningState();
-  }
-
-  // What the bypass branch and Power off clear.
-  void Clear() {
-    detector.Clear();
-    gain.Clear();
-    character.Clear();
-    signals.blendedKey = kTiny;
-    signals.gainedInput = kTiny;
-  }
-};
 
 struct EngineState {
   NoiseState noiseRngState = kNoiseSeed;
@@ -55,8 +30,45 @@ struct EngineState {
   double slowTrackerRetain = 0.0;
   int channelCount = kChannelCapacity;
 
-  PerChannel<ChannelState> channels{};
+  // The stages, in the order a sample passes them.
+  ChannelSignals signals;
+  SidechainKeyStage key;
+  LevelDetector detector;
+  GainComputer gain;
+  PerChannel<MeterSmoothers> meters{};
+  CharacterStage character;
   VariGainStage vari;
+
+  // What a reset of the host clears.
+  void ResetRunningState() {
+    key.ResetRunningState();
+    detector.ResetRunningState();
+    for (MeterSmoothers& m : meters) {
+      m.ResetRunningState();
+    }
+    character.ResetRunningState();
+    vari.ResetRunningState();
+  }
+
+  // What the bypass branch and Power off clear for a channel.
+  void ClearChannel(int channel) {
+    detector.Clear(channel);
+    gain.Clear(channel);
+    character.Clear(channel);
+    signals.blendedKey.Set(channel, kTiny);
+    signals.gainedInput.Set(channel, kTiny);
+  }
+};
+
+// The stages' settings of both channels for a block, one channel per lane.
+struct StageSettings {
+  KeyLanes key;
+  DetectorLanes detector;
+  Lanes gainThreshold;
+  CharacterLanes character;
+  Lanes wetFade;
+  VariBandConstants variBand;  // by the last channel's tube mode
+  VariBandRates variRates;
 };
 
 }  // namespace oxlen::engine

@@ -1,36 +1,38 @@
 #pragma once
 
-// The gain computer of one channel: the mean of 1 / (1 + envelope) over F interpolated sub-steps, pulled to 1
-// near the threshold.
+// The gain computer of both channels, one per lane: the mean of 1 / (1 + envelope) over F interpolated sub-steps,
+// pulled to 1 near the threshold.
 
 #include "engine/BlockValues.h"
+#include "engine/Lanes.h"
 #include "engine/Primitives.h"
 
 namespace oxlen::engine {
 
 struct GainComputer {
-  double previousLevel = kTiny;  // the detector level of the previous sample the gain computer ran
-  double feedbackKey = kTiny;    // the key of a feedback detector in the next sample: the key times the gain
+  Lanes previousLevel{kTiny};  // the detector level of the previous sample the gain computer ran
+  Lanes feedbackKey{kTiny};    // the key of a feedback detector in the next sample: the key times the gain
 
   // A bypassed or powered-off channel.
-  void Clear() { feedbackKey = kTiny; }
+  void Clear(int channel) { feedbackKey.Set(channel, kTiny); }
 };
 
-// One sample of the gain computer on the detector level; returns the gain. Draws factor noise words.
-inline double RunGainComputer(GainComputer& g, double level, const ChannelSettings& s, const BlockValues& block,
-                              int factor, NoiseState& noise) {
+// One sample of both gain computers on the detector levels; returns the gains. gainThreshold is each channel's
+// threshold gain as the gain computer uses it, bits the noise bits of the loop.
+inline Lanes RunGainComputer(GainComputer& g, Lanes level, Lanes gainThreshold, const BlockValues& block, int factor,
+                             const LaneBitsPerSubStep& bits) {
   const double o = block.subStepWeight;
-  double sum = kTiny;
-  const double slope = (level - g.previousLevel) * o;
-  const double mid = g.previousLevel * 0.5 + level * 0.5;
+  Lanes sum = kTiny;
+  const Lanes slope = (level - g.previousLevel) * o;
+  const Lanes mid = g.previousLevel * 0.5 + level * 0.5;
   const double rampGain = block.oversamplingGain;
   for (int k = 0; k < factor; ++k) {
-    const double ramp = block.subSteps.gainRamp[NoiseBitIndex(noise)][k];
-    sum += 1.0 / (ramp * slope * rampGain + (slope * k + mid) + 1.0);
+    const Lanes ramp = Pick(block.subSteps.gainRamp, bits, k);
+    sum += 1.0 / (ramp * slope * rampGain + (slope * static_cast<double>(k) + mid) + 1.0);
   }
   g.previousLevel = level;
-  const double gain = o * sum;
-  return SmoothCrossfade(gain, 1.0, LimitWeight(gain + s.gainThreshold));
+  const Lanes gain = o * sum;
+  return SmoothCrossfade(gain, 1.0, LimitWeight(gain + gainThreshold));
 }
 
 }  // namespace oxlen::engine

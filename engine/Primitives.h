@@ -2,12 +2,17 @@
 
 // The numeric operations every stage of the engine is written in. All are inline, allocation-free and keep the
 // exact grouping of their arithmetic: the engine is compiled without contraction or reassociation, and its
-// results depend on it.
+// results depend on it. Each works on one double or on two lanes (Lanes.h), with the same result per lane; a
+// call that mixes doubles and lanes works on lanes, the doubles in both.
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <type_traits>
+
+#include "engine/Functions.h"
+#include "engine/Lanes.h"
 
 namespace oxlen::engine {
 
@@ -15,13 +20,18 @@ namespace oxlen::engine {
 // would be negative: it keeps states away from denormal numbers, and it is part of the engine's results.
 inline constexpr double kTiny = 1e-15;
 
+// Lanes if any argument is, else double.
+template <typename... T>
+using ValueOf = std::conditional_t<(std::is_same_v<T, Lanes> || ...), Lanes, double>;
+
 // Rounds once to single precision and widens again: the points where the engine's arithmetic is single.
 inline double Single(double x) { return static_cast<double>(static_cast<float>(x)); }
 
 // Limits a crossfade weight to at most 1; a negative weight becomes kTiny, never 0.
-inline double LimitWeight(double t) {
-  const double d = t > 1.0 ? 1.0 : t;
-  return d < 0.0 ? kTiny : d;
+template <typename V>
+V LimitWeight(V t) {
+  const V d = Select(t > 1.0, V(1.0), t);
+  return Select(d < 0.0, V(kTiny), d);
 }
 
 // Truncation toward zero of a switch or list value; a value no int can hold counts as 0.
@@ -32,75 +42,88 @@ inline int TruncateToInt(double v) {
 // --- Range and crossfades ---
 
 // A position limited as NormaliseRange limits it: above 1 is 1, below 0 is kTiny (NaN passes).
-inline double ClampPosition(double v) {
-  if (v > 1.0) {
-    return 1.0;
-  }
-  return v < 0.0 ? kTiny : v;
+template <typename V>
+V ClampPosition(V v) {
+  return Select(v > 1.0, V(1.0), Select(v < 0.0, V(kTiny), v));
 }
 
-inline double NormaliseRange(double a, double b, double x) {
-  const double width = b - a;
-  if (width == 0.0) {
-    return kTiny;
-  }
-  return ClampPosition((x - a) / width);
+template <typename A, typename B, typename X, typename V = ValueOf<A, B, X>>
+V NormaliseRange(A a, B b, X x) {
+  const V width = V(b) - V(a);
+  const V position = ClampPosition((V(x) - V(a)) / width);
+  return Select(width == 0.0, V(kTiny), position);
 }
 
-inline double LinearCrossfade(double a, double b, double t) {
-  const double d = LimitWeight(t);
-  return (1.0 - d) * a + d * b;
+template <typename A, typename B, typename T, typename V = ValueOf<A, B, T>>
+V LinearCrossfade(A a, B b, T t) {
+  const V d = LimitWeight(V(t));
+  return (1.0 - d) * V(a) + d * V(b);
 }
 
-inline double SmoothCrossfade(double a, double b, double t) {
-  const double d = LimitWeight(t);
-  const double d2 = d * d;
-  const double d3 = d2 * d;
-  return (1.0 - 3.0 * d2 + 2.0 * d3) * a + (3.0 * d2 - 2.0 * d3) * b;
+template <typename A, typename B, typename T, typename V = ValueOf<A, B, T>>
+V SmoothCrossfade(A a, B b, T t) {
+  const V d = LimitWeight(V(t));
+  const V d2 = d * d;
+  const V d3 = d2 * d;
+  return (1.0 - 3.0 * d2 + 2.0 * d3) * V(a) + (3.0 * d2 - 2.0 * d3) * V(b);
 }
 
 // As SmoothCrossfade, but the weight is clamped to 0..1 (here a negative weight does become 0).
-inline double SmoothCrossfadeUnit(double a, double b, double t) {
-  const double c = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
-  const double w = (1.0 - (c - 1.0) * (c - 1.0)) * c + c * c * (1.0 - c);
-  return (1.0 - w) * a + w * b;
+template <typename A, typename B, typename T, typename V = ValueOf<A, B, T>>
+V SmoothCrossfadeUnit(A a, B b, T t) {
+  const V c = Select(V(t) < 0.0, V(0.0), Select(V(t) > 1.0, V(1.0), V(t)));
+  const V w = (1.0 - (c - 1.0) * (c - 1.0)) * c + c * c * (1.0 - c);
+  return (1.0 - w) * V(a) + w * V(b);
 }
 
 // --- Shaping ---
 
-inline double ClampSigned(double x) {
-  if (x < -1.0) {
-    return -1.0;
-  }
-  return x > 1.0 ? 1.0 : x;
+template <typename V>
+V ClampSigned(V x) {
+  return Select(x < -1.0, V(-1.0), Select(x > 1.0, V(1.0), x));
 }
 
-inline double CubicSoftClip(double x) {
-  const double y = x - x * 0.1481495 * x * x;
+template <typename V>
+V CubicSoftClip(V x) {
+  const V y = x - x * 0.1481495 * x * x;
   return ClampSigned(y);
 }
 
-inline double ShiftedDoubleCosine(double x) { return std::cos(x + x - std::numbers::pi); }
+template <typename V>
+V ShiftedDoubleCosine(V x) {
+  return fn::Cos(x + x - std::numbers::pi);
+}
 
-inline double CosineSquaredWeight(double x) {
-  const double a = std::cos(x);
+template <typename V>
+V CosineSquaredWeight(V x) {
+  const V a = fn::Cos(x);
   return 2.0 * a * a * x * 0.5;
 }
 
 // Callers keep x within 0..2; outside, the result is not a number.
-inline double CircleRamp(double x) { return std::sqrt((2.0 - x) * x); }
+template <typename V>
+V CircleRamp(V x) {
+  return Sqrt((2.0 - x) * x);
+}
 
 // --- Levels ---
 
 inline constexpr double kDbPerNeper = 8.685889638065037;  // 20 / ln 10
 
-inline double AmplitudeToDb(double x) { return std::log(std::fabs(x)) * kDbPerNeper; }
+template <typename V>
+V AmplitudeToDb(V x) {
+  return fn::Log(Abs(x)) * kDbPerNeper;
+}
 
 // The magnitude as the single-precision square root of its square: overflows to infinity above about 1.84e19
 // and underflows to 0 below about 3.7e-23.
 inline float FloatMagnitude(double x) {
   const float m = static_cast<float>(std::fabs(x));
   return std::sqrt(m * m);
+}
+inline Lanes FloatMagnitude(Lanes x) {
+  const __m128 m = _mm_cvtpd_ps(Abs(x).v);
+  return Lanes(_mm_cvtps_pd(_mm_sqrt_ps(_mm_mul_ps(m, m))));
 }
 
 // 0 for |x| below 2^-54 and for infinities and NaN; otherwise x.
@@ -109,46 +132,44 @@ inline double FlushTiny(double x) {
   return (biasedExponent < 969 || biasedExponent == 2047) ? 0.0 : x;
 }
 
-inline double DbToGain(double db) { return std::exp(db * 0.1151292546497); }
+inline double DbToGain(double db) { return fn::Exp(db * 0.1151292546497); }
 
 // --- Smoothers (the caller owns the state cells) ---
 
 // The stored state and the result differ by kTiny.
-inline double OnePoleSmooth(double& state, double x, double c) {
-  const double n = (1.0 - c) * state + c * x + kTiny;
+template <typename V, typename X, typename C>
+V OnePoleSmooth(V& state, X x, C c) {
+  const V n = (1.0 - V(c)) * state + V(c) * V(x) + kTiny;
   state = n;
   return n + kTiny;
 }
 
-inline double TwoPointAverage(double& state, double x, double c) {
-  const double previous = state;
-  state = (1.0 - c) * previous + c * x;
-  return x - (x - previous) * 0.5;
+template <typename V, typename X, typename C>
+V TwoPointAverage(V& state, X x, C c) {
+  const V previous = state;
+  state = (1.0 - V(c)) * previous + V(c) * V(x);
+  return V(x) - (V(x) - previous) * 0.5;
 }
 
-inline double AbsoluteChange(double& state, double x) {
-  const double previous = state;
+template <typename V>
+V AbsoluteChange(V& state, V x) {
+  const V previous = state;
   state = x;
-  if (x > previous) {
-    return x - previous;
-  }
-  if (previous > x) {
-    return previous - x;
-  }
-  return kTiny;
+  return Select(x > previous, x - previous, Select(previous > x, previous - x, V(kTiny)));
 }
 
 // Slowly tracked level of x, shaped by a parabolic sine approximation; rate r and retain k are set per block.
-inline double SlowTracker(double& level, double& shape, double x, double mix, double rate, double retain) {
+template <typename V>
+V SlowTracker(V& level, V& shape, V x, double mix, double rate, double retain) {
   if (mix == 1.0) {
-    return 0.0;
+    return V(0.0);
   }
   level = retain * level + rate * x;
-  const double previousShape = shape;
-  shape = retain * shape + rate * std::fabs(level);
+  const V previousShape = shape;
+  shape = retain * shape + rate * Abs(level);
   constexpr double kParabolaSquare = -4.0 / (std::numbers::pi * std::numbers::pi);
   constexpr double kParabolaLinear = 4.0 / std::numbers::pi;
-  shape = std::fabs(shape) * kParabolaSquare * shape + kParabolaLinear * shape;
+  shape = Abs(shape) * kParabolaSquare * shape + kParabolaLinear * shape;
   const double w = LimitWeight(mix - 1.0);
   return w * (level - previousShape * level) + (1.0 - w) * 0.0;
 }
@@ -190,15 +211,18 @@ inline double SubStepJitter(NoiseState& state, double weight) { return JitterFor
 
 // --- Biquads ---
 
-struct BiquadSlot {
-  double b0 = kTiny;
-  double b1 = kTiny;
-  double b2 = kTiny;
-  double a1 = kTiny;
-  double a2 = kTiny;
-  double z1 = kTiny;
-  double z2 = kTiny;
+template <typename V>
+struct Biquad {
+  V b0 = V(kTiny);
+  V b1 = V(kTiny);
+  V b2 = V(kTiny);
+  V a1 = V(kTiny);
+  V a2 = V(kTiny);
+  V z1 = V(kTiny);
+  V z2 = V(kTiny);
 };
+
+using BiquadSlot = Biquad<double>;
 
 // Highest design frequency, as a fraction of the rate the filter runs at. From half the rate on tan(pi f / fs)
 // means nothing (negative, or infinite at half the rate) and the filter blows up; the fixed bands reach 10.9 kHz,
@@ -208,14 +232,16 @@ inline constexpr double kMaxDesignFraction = 0.45;
 
 // K = tan(pi f / fs) for a frequency given as its fraction f / fs of the filter's rate, limited to
 // kMaxDesignFraction (a fraction that is not a number passes). Every design takes its K from here.
-inline double PrewarpedFraction(double fraction) {
-  const double limited = fraction > kMaxDesignFraction ? kMaxDesignFraction : fraction;
-  return std::tan(limited * std::numbers::pi);
+template <typename V>
+V PrewarpedFraction(V fraction) {
+  const V limited = Select(fraction > kMaxDesignFraction, V(kMaxDesignFraction), fraction);
+  return fn::Tan(limited * std::numbers::pi);
 }
 
 // The designs write the five coefficients and leave the running state alone. K = tan(pi f / fs).
-inline void DesignLowPass(BiquadSlot& slot, double k, double q) {
-  const double n = 1.0 / (1.0 + k / q + k * k);
+template <typename V, typename Q>
+void DesignLowPass(Biquad<V>& slot, V k, Q q) {
+  const V n = 1.0 / (1.0 + k / q + k * k);
   slot.b0 = k * k * n;
   slot.b1 = 2.0 * slot.b0;
   slot.b2 = slot.b0;
@@ -223,8 +249,9 @@ inline void DesignLowPass(BiquadSlot& slot, double k, double q) {
   slot.a2 = (1.0 - k / q + k * k) * n;
 }
 
-inline void DesignHighPass(BiquadSlot& slot, double k, double q) {
-  const double n = 1.0 / (1.0 + k / q + k * k);
+template <typename V, typename Q>
+void DesignHighPass(Biquad<V>& slot, V k, Q q) {
+  const V n = 1.0 / (1.0 + k / q + k * k);
   slot.b0 = n;
   slot.b1 = -2.0 * n;
   slot.b2 = slot.b0;
@@ -233,20 +260,32 @@ inline void DesignHighPass(BiquadSlot& slot, double k, double q) {
 }
 
 // Constant 0 dB peak band-pass; its zero middle coefficient is stored as kTiny.
-inline void DesignBandPass(BiquadSlot& slot, double k, double q) {
-  const double n = 1.0 / (1.0 + k / q + k * k);
+template <typename V, typename Q>
+void DesignBandPass(Biquad<V>& slot, V k, Q q) {
+  const V n = 1.0 / (1.0 + k / q + k * k);
   slot.b0 = k / q * n;
-  slot.b1 = kTiny;
+  slot.b1 = V(kTiny);
   slot.b2 = -slot.b0;
   slot.a1 = 2.0 * (k * k - 1.0) * n;
   slot.a2 = (1.0 - k / q + k * k) * n;
 }
 
 // Transposed direct form II; every stored state carries kTiny.
-inline double RunBiquad(BiquadSlot& slot, double x) {
-  const double y = slot.b0 * x + slot.z1 + kTiny;
+template <typename V>
+V RunBiquad(Biquad<V>& slot, V x) {
+  const V y = slot.b0 * x + slot.z1 + kTiny;
   slot.z1 = slot.b1 * x + slot.z2 - slot.a1 * y + kTiny;
   slot.z2 = slot.b2 * x - slot.a2 * y + kTiny;
+  return y;
+}
+
+// One lane of a two-lane filter, run on its own (as a scalar filter would).
+inline double RunBiquadLane(Biquad<Lanes>& slot, int lane, double x) {
+  BiquadSlot one{slot.b0[lane], slot.b1[lane], slot.b2[lane], slot.a1[lane], slot.a2[lane], slot.z1[lane],
+                 slot.z2[lane]};
+  const double y = RunBiquad(one, x);
+  slot.z1.Set(lane, one.z1);
+  slot.z2.Set(lane, one.z2);
   return y;
 }
 

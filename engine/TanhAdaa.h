@@ -8,6 +8,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/Functions.h"
+#include "engine/Lanes.h"
+
 namespace oxlen::engine {
 
 inline constexpr double kPiSquaredOverSix = 1.6449340668482264;
@@ -41,13 +44,13 @@ inline double Dilogarithm(double x) {
   double r = 0.0;
   double s = 1.0;
   if (x < -1.0) {
-    const double l = std::log(1.0 - x);
+    const double l = fn::Log(1.0 - x);
     y = 1.0 / (1.0 - x);
-    r = (0.5 * l - std::log(-x)) * l - kPiSquaredOverSix;
+    r = (0.5 * l - fn::Log(-x)) * l - kPiSquaredOverSix;
   } else if (x == -1.0) {
     return -kPiSquaredOverTwelve;
   } else if (x < 0.0) {
-    const double l = std::log1p(-x);
+    const double l = fn::Log1p(-x);
     y = x / (x - 1.0);
     r = -0.5 * l * l;
     s = -1.0;
@@ -57,16 +60,16 @@ inline double Dilogarithm(double x) {
     y = x;
   } else if (x < 1.0) {
     y = 1.0 - x;
-    r = kPiSquaredOverSix - std::log(1.0 - x) * std::log(x);
+    r = kPiSquaredOverSix - fn::Log(1.0 - x) * fn::Log(x);
     s = -1.0;
   } else if (x == 1.0) {
     return kPiSquaredOverSix;
   } else if (x < 2.0) {
-    const double l = std::log(x);
+    const double l = fn::Log(x);
     y = 1.0 - 1.0 / x;
-    r = kPiSquaredOverSix - l * (std::log(y) + 0.5 * l);
+    r = kPiSquaredOverSix - l * (fn::Log(y) + 0.5 * l);
   } else {
-    const double l = std::log(x);
+    const double l = fn::Log(x);
     y = 1.0 / x;
     r = kPiSquaredOverThree - 0.5 * l * l;
     s = -1.0;
@@ -78,20 +81,20 @@ inline double Dilogarithm(double x) {
 // ln(cosh(u)). Where cosh overflows (|u| above about 710) ln(cosh(u)) is |u| - ln 2 to the last bit, so that
 // value stands in and a huge argument gives a finite level instead of infinity.
 inline double LogCosh(double u) {
-  const double value = std::log(std::cosh(u));
+  const double value = fn::Log(fn::Cosh(u));
   return std::isfinite(value) ? value : std::abs(u) - std::numbers::ln2;
 }
 
 // The second antiderivative of tanh that is 0 at 0: its derivative is ln(cosh(x)). The function is odd; where
 // exp(-2x) overflows (x below about -354) the value comes from the positive side, where the formula holds.
 inline double TanhAntiderivative2(double x) {
-  const double e = std::exp(-2.0 * x);
+  const double e = fn::Exp(-2.0 * x);
   if (std::isinf(e)) {
     return -TanhAntiderivative2(-x);
   }
-  const double a = std::log(e + 1.0);
+  const double a = fn::Log(e + 1.0);
   const double c = LogCosh(x);
-  const double piSquared = std::pow(std::numbers::pi, 2.0);
+  const double piSquared = fn::Pow(std::numbers::pi, 2.0);
   return piSquared / 24.0 + ((Dilogarithm(-e) - (a + a + x - (c + c)) * x) * 0.5);
 }
 
@@ -142,6 +145,38 @@ inline double TanhAdaa2(TanhAdaaState& state, double input) {
   state.olderInput = x1;
   state.previousInput = x;
   state.previousIntegral = state.currentIntegral;
+  return y;
+}
+
+// The two instances of the vari-gain stage, one per lane: lane 0 the difference, lane 1 the sum.
+struct TanhAdaaLanes {
+  Lanes previousInput;
+  Lanes olderInput;
+  Lanes currentIntegral;
+  Lanes previousIntegral;
+  Lanes previousSlope;
+
+  TanhAdaaState Lane(int lane) const {
+    return {previousInput[lane], olderInput[lane], currentIntegral[lane], previousIntegral[lane],
+            previousSlope[lane]};
+  }
+  void SetLane(int lane, const TanhAdaaState& s) {
+    previousInput.Set(lane, s.previousInput);
+    olderInput.Set(lane, s.olderInput);
+    currentIntegral.Set(lane, s.currentIntegral);
+    previousIntegral.Set(lane, s.previousIntegral);
+    previousSlope.Set(lane, s.previousSlope);
+  }
+};
+
+// One output sample of each lane's instance.
+inline Lanes TanhAdaa2(TanhAdaaLanes& state, Lanes input) {
+  Lanes y;
+  for (int lane = 0; lane < 2; ++lane) {
+    TanhAdaaState one = state.Lane(lane);
+    y.Set(lane, TanhAdaa2(one, input[lane]));
+    state.SetLane(lane, one);
+  }
   return y;
 }
 

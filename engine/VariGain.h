@@ -8,6 +8,7 @@
 
 #include "engine/BlockValues.h"
 #include "engine/Character.h"
+#include "engine/Lanes.h"
 #include "engine/Primitives.h"
 #include "engine/TanhAdaa.h"
 
@@ -42,89 +43,94 @@ inline constexpr FixedFilterDesign kSideBandDesign{FilterDesign::BandPass, 761.0
 // channel 1 as a two-stage cascade on its own signal, after the channel loop, so both stages advance the same
 // filter states in every sample. The cascade is meant as two 80 Hz high-passes; this fails to compile if the
 // character network's filter stops being one.
-inline constexpr BiquadSlot CharacterFilters::*kSharedHarmonicHighPass = &CharacterFilters::harmonicHighPass2;
+inline constexpr Biquad<Lanes> CharacterFilters::*kSharedHarmonicHighPass = &CharacterFilters::harmonicHighPass2;
 static_assert(CharacterFilterDesign(kSharedHarmonicHighPass) ==
                   FixedFilterDesign{FilterDesign::HighPass, 80.0F, 0.7071},
               "the vari-gain stage runs this filter of the character network as its 80 Hz cascade");
 
 struct VariGainStage {
-  PerChannel<BiquadSlot> band{};  // redesigned at every sample
-  PerChannel<BandDesign> bandDesigns{};
-  BiquadSlot sideBand;            // designed when the set-up is rebuilt
+  Biquad<Lanes> band;  // each channel's band, redesigned at every sample
+  BandDesign bandDesign;
+  BiquadSlot sideBand;  // designed when the set-up is rebuilt
   double harmonicSmoother = kTiny;
-  // The anti-aliased tanh instances. Nothing resets them: they live as long as the engine, starting at 0.
-  TanhAdaaState differenceSaturation;
-  TanhAdaaState sumSaturation;
+  // The anti-aliased tanh instances, lane 0 the difference's and lane 1 the sum's. Nothing resets them: they live
+  // as long as the engine, starting at 0.
+  TanhAdaaLanes saturation;
 
   // What a reset of the host clears.
   void ResetRunningState() {
-    for (BiquadSlot* filter : {&band[0], &band[1], &sideBand}) {
-      filter->z1 = kTiny;
-      filter->z2 = kTiny;
-    }
+    band.z1 = kTiny;
+    band.z2 = kTiny;
+    sideBand.z1 = kTiny;
+    sideBand.z2 = kTiny;
     harmonicSmoother = kTiny;
   }
 };
 
-// Centre of a channel's vari-gain band: the readout weight 1 - readout is 1 (or a hair above) for every readout
-// the meters produce, so the band sits at the upper frequency.
-inline double VariBandCentre(const BandRanges& band, const ChannelSettings& rates, double readoutDb) {
-  return BandCentreFrequency(band, AttackPosition(rates.attackRate), ReleasePosition(rates.releaseRate),
-                             1.0 - readoutDb);
+// Each channel's own rates as positions in their ranges.
+struct VariBandRates {
+  Lanes attackPosition;
+  Lanes releasePosition;
+};
+
+inline VariBandRates VariBandRatesFor(const PerChannel<ChannelSettings>& c) {
+  return {Lanes(AttackPosition(c[0].attackRate), AttackPosition(c[1].attackRate)),
+          Lanes(ReleasePosition(c[0].releaseRate), ReleasePosition(c[1].releaseRate))};
 }
 
 // Designs the band filter of every channel, processed or bypassed and whatever "Vari Gain" is. Each channel
-// takes its own rates; the ranges and Q come from the last channel's tube mode.
-inline void DesignVariBandFilters(VariGainStage& stage, const BlockValues& block, const ChannelValues& readoutsDb,
-                                  int channelCount, double sampleRate) {
-  const VariBandConstants& constants = kVariBandConstants[TubeRow(block.channels[channelCount - 1].tubeMode)];
-  for (int ch = 0; ch < channelCount; ++ch) {
-    const double centre = VariBandCentre(constants.band, block.channels[ch], readoutsDb[ch]);
-    if (NeedsDesign(stage.bandDesigns[ch], centre, constants.q, sampleRate)) {
-      BiquadSlot& filter = stage.band[ch];
-      DesignBandPass(filter, PrewarpedFrequency(centre, sampleRate), constants.q);
-      filter.b1 = 0.0;  // this band keeps an exact zero in the middle
-    }
+// takes its own rates; the ranges and Q come from the last channel's tube mode. The readout weight 1 - readout is
+// 1 (or a hair above) for every readout the meters produce, so the band sits at the upper frequency.
+inline void DesignVariBandFilters(VariGainStage& stage, const VariBandConstants& constants,
+                                  const VariBandRates& rates, Lanes readoutsDb, double sampleRate) {
+  const BandRanges& r = constants.band;
+  const Lanes centre = BandCentreFrequency(Lanes(r.lowerFrom), Lanes(r.lowerTo), Lanes(r.upperFrom),
+                                           Lanes(r.upperTo), rates.attackPosition, rates.releasePosition,
+                                           1.0 - readoutsDb);
+  const LaneMask changed = NeedsDesign(stage.bandDesign, centre, Lanes(constants.q), sampleRate, MaskOf(true, true));
+  if (Any(changed)) {
+    Biquad<Lanes> designed;
+    DesignBandPass(designed, PrewarpedFrequency(centre, sampleRate), constants.q);
+    designed.b1 = 0.0;  // this band keeps an exact zero in the middle
+    TakeDesign(stage.band, designed, changed);
   }
 }
 
-// The saturation of the sum and difference of both channels' bands, mixed back into work[0] and [1] with the
+// The saturation of the sum and difference of both channels' bands, mixed back into the channels' work with the
 // level weight (0 without gain reduction, 1 from -16 dB of summed readouts down). character are the character
-// networks' filters of channels 0 and 1, whose shared high-passes the stage runs.
-inline void RunVariSaturation(VariGainStage& stage, PerChannel<CharacterFilters*> character, ChannelValues& work,
+// network's filters, whose shared high-passes the stage runs.
+inline void RunVariSaturation(VariGainStage& stage, CharacterFilters& character, Lanes& work,
                               const BlockValues& block, double levelWeight) {
   const double variAmount = block.variAmount;
   const double w0 = work[0];
   const double w1 = work[1];
-  const double y0 = RunBiquad(stage.band[0], w0);
-  const double y1 = RunBiquad(stage.band[1], w1);
-  const double difference = y0 - y1;
-  const double sum = y1 + y0;
+  const Lanes y = RunBiquad(stage.band, work);
+  const double difference = y[0] - y[1];
+  const double sum = y[1] + y[0];
   const double halfWeighted = CosineSquaredWeight(difference) * 0.5;
 
   double harmonic = ShiftedDoubleCosine(4.0 * halfWeighted);
-  harmonic = RunBiquad(character[1]->*kSharedHarmonicHighPass,
-                       RunBiquad(character[0]->*kSharedHarmonicHighPass, harmonic));
+  Biquad<Lanes>& shared = character.*kSharedHarmonicHighPass;
+  harmonic = RunBiquadLane(shared, 1, RunBiquadLane(shared, 0, harmonic));
   harmonic = harmonic - OnePoleSmooth(stage.harmonicSmoother, harmonic, kSlowSmoothing);
 
   double mid = (w1 + w0) * 0.5;
   double side = (w0 - w1) * 0.5;
-  const double sumResidue = TanhAdaa2(stage.sumSaturation, kVariGain.sumDrive * sum) - sum;
-  mid = mid + CubicSoftClip(sumResidue) * levelWeight * variAmount * kVariGain.gain;
-  const double differenceResidue =
-      TanhAdaa2(stage.differenceSaturation, kVariGain.differenceDrive * (harmonic + halfWeighted)) - difference;
-  side = side + CubicSoftClip(differenceResidue) * levelWeight * variAmount * kVariGain.gain;
+  const Lanes saturated = TanhAdaa2(stage.saturation, Lanes(kVariGain.differenceDrive * (harmonic + halfWeighted),
+                                                            kVariGain.sumDrive * sum));
+  const Lanes residues = CubicSoftClip(Lanes(saturated[0] - difference, saturated[1] - sum));
+  mid = mid + residues[1] * levelWeight * variAmount * kVariGain.gain;
+  side = side + residues[0] * levelWeight * variAmount * kVariGain.gain;
   side = side + RunBiquad(stage.sideBand, side) * kVariGain.sideBand * static_cast<double>(block.variCurve);
-  work[0] = side + mid;
-  work[1] = mid - side;
+  work = Lanes(side + mid, mid - side);
 }
 
 // The whole stage for one sample, after the mid/side decode, on the readouts the channel loop left.
-inline void RunVariGainStage(VariGainStage& stage, PerChannel<CharacterFilters*> character, ChannelValues& work,
-                             const BlockValues& block, const ChannelValues& readoutsDb, int channelCount,
-                             double sampleRate) {
+inline void RunVariGainStage(VariGainStage& stage, CharacterFilters& character, Lanes& work,
+                             const BlockValues& block, const VariBandConstants& constants,
+                             const VariBandRates& rates, Lanes readoutsDb, double sampleRate) {
   const double levelWeight = 1.0 - NormaliseRange(kVariGain.levelFloorDb, 0.0, readoutsDb[1] + readoutsDb[0]);
-  DesignVariBandFilters(stage, block, readoutsDb, channelCount, sampleRate);
+  DesignVariBandFilters(stage, constants, rates, readoutsDb, sampleRate);
   if (block.variAmount > kVariGain.threshold) {
     RunVariSaturation(stage, character, work, block, levelWeight);
   }

@@ -93,16 +93,16 @@ TEST(BlockSetUp, SampleRateRatioAndNorm) {
 TEST(BlockSetUp, SampleRateChangeRebuildsTheFilters) {
   EngineHarness h(48000.0);
   h.SetUpOnly();
-  const double lowPassAt48k = h.State().channels[0].character.filters.inputLowPass50.b0;
+  const double lowPassAt48k = h.State().character.filters.inputLowPass50.b0[0];
   h.sampleRate = 96000.0;
   h.SetUpOnly();
-  EXPECT_NE(h.State().channels[0].character.filters.inputLowPass50.b0, lowPassAt48k);
+  EXPECT_NE(h.State().character.filters.inputLowPass50.b0[0], lowPassAt48k);
   EXPECT_EQ(h.State().engineSampleRate, 96000.0F);
 }
 
 enum class Kind { LowPass, HighPass, BandPass };
 struct FilterCase {
-  BiquadSlot CharacterFilters::*filter;
+  Biquad<Lanes> CharacterFilters::*filter;
   Kind kind;
   double frequency;
   double q;
@@ -134,7 +134,7 @@ TEST(BlockSetUp, FixedFilterDesignsAt48And96Kilohertz) {
     EXPECT_LT(Magnitude(h.State().vari.sideBand, 0.0, rate), 1e-9) << rate;
     for (int ch = 0; ch < 2; ++ch) {
       for (const FilterCase& f : filters) {
-        const BiquadSlot& slot = h.State().channels[ch].character.filters.*f.filter;
+        const BiquadSlot slot = ChannelFilter(h.State().character.filters.*f.filter, ch);
         // The 9274 Hz high-pass runs twice per sample below 88200 Hz: it is designed for 96000 Hz at 48000.
         const bool twice = f.filter == &F::reductionHighPass9274 && rate < 88200.0;
         const double designRate = twice ? 2.0 * rate : rate;
@@ -276,42 +276,41 @@ TEST(Reset, ClearsStatesAndSetsMetersToTheFallback) {
   h.params[RThreshold] = 20;
   Signals in = ConstantSignals(4800, 0.5, -0.5);
   h.Run(in);
-  const double coefficient = h.State().channels[1].character.filters.inputLowPass50.b0;
-  const double feedback = h.State().channels[0].gain.feedbackKey;
-  const double previousAverage = h.State().channels[0].detector.previousAverage;
+  const double coefficient = h.State().character.filters.inputLowPass50.b0[1];
+  const double feedback = h.State().gain.feedbackKey[0];
+  const double previousAverage = h.State().detector.previousAverage[0];
   h.engine->Reset(48000.0, 2);
   const EngineState& s = h.State();
   EXPECT_TRUE(h.engine->coefficientsDirty.load());
   for (int ch = 0; ch < 2; ++ch) {
-    const ChannelState& c = s.channels[ch];
-    EXPECT_EQ(c.detector.envelope, 1e-15);
-    EXPECT_EQ(c.detector.level, 1e-15);
-    EXPECT_EQ(c.detector.follower, 1e-15);
-    EXPECT_EQ(c.detector.envelopeAverager, 1e-15);
-    EXPECT_EQ(c.key.highPass.z1, 1e-15);
-    EXPECT_EQ(c.character.filters.inputLowPass50.z2, 1e-15);
-    EXPECT_EQ(c.character.tube.band.z1, 1e-15);
-    EXPECT_EQ(c.meters.readout, 1e-15);
+    EXPECT_EQ(s.detector.envelope[ch], 1e-15);
+    EXPECT_EQ(s.detector.level[ch], 1e-15);
+    EXPECT_EQ(s.detector.follower[ch], 1e-15);
+    EXPECT_EQ(s.detector.envelopeAverager[ch], 1e-15);
+    EXPECT_EQ(s.key.highPass.z1[ch], 1e-15);
+    EXPECT_EQ(s.character.filters.inputLowPass50.z2[ch], 1e-15);
+    EXPECT_EQ(s.character.tube.band.z1[ch], 1e-15);
+    EXPECT_EQ(s.vari.band.z1[ch], 1e-15);
+    EXPECT_EQ(s.meters[ch].readout, 1e-15);
     EXPECT_EQ(h.Readout(ch), 0.001);
     EXPECT_EQ(h.Needle(ch), 0.001);
   }
-  EXPECT_EQ(s.vari.band[1].z1, 1e-15);
   EXPECT_EQ(s.vari.harmonicSmoother, 1e-15);
-  EXPECT_EQ(s.channels[1].character.filters.inputLowPass50.b0, coefficient);
-  EXPECT_EQ(s.channels[0].gain.feedbackKey, feedback);
-  EXPECT_EQ(s.channels[0].detector.previousAverage, previousAverage);
+  EXPECT_EQ(s.character.filters.inputLowPass50.b0[1], coefficient);
+  EXPECT_EQ(s.gain.feedbackKey[0], feedback);
+  EXPECT_EQ(s.detector.previousAverage[0], previousAverage);
 }
 
 TEST(Reset, ConstructionValues) {
   auto engine = std::make_unique<Engine>();
   const EngineState& s = engine->State();
-  EXPECT_EQ(s.channels[0].detector.envelope, 1.0);
-  EXPECT_EQ(s.channels[1].detector.envelope, 1.0);
-  EXPECT_EQ(s.channels[0].detector.follower, 1e-15);
+  EXPECT_EQ(s.detector.envelope[0], 1.0);
+  EXPECT_EQ(s.detector.envelope[1], 1.0);
+  EXPECT_EQ(s.detector.follower[0], 1e-15);
   EXPECT_EQ(s.sampleRateRatio, 1.0);
   EXPECT_EQ(s.noiseRngState, kNoiseSeed);
-  EXPECT_EQ(s.vari.differenceSaturation.previousInput, 0.0);
-  EXPECT_EQ(s.vari.sumSaturation.previousSlope, 0.0);
+  EXPECT_EQ(s.vari.saturation.previousInput[0], 0.0);
+  EXPECT_EQ(s.vari.saturation.previousSlope[1], 0.0);
   EXPECT_EQ(engine->meterReadoutValues[0].load(), 0.0);
   EXPECT_EQ(engine->meterNeedleValues[1].load(), 0.0);
 }

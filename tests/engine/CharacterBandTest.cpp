@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Character.h"
+#include "tests/engine/EngineHarness.h"
 #include "tests/engine/FilterResponse.h"
 
 namespace oxlen::engine {
@@ -59,20 +60,36 @@ TEST(TubeBand, DesignsBothBandsOfTheChannelsOwnModeWithTheLastChannelsRates) {
     block.channels[0].tubeMode = 1;
     block.channels[1] = Rates(20.0, 450.0, 1);  // its automatic release serves channel 0 too
     block.channels[1].tubeMode = 0;
-    filters.band.z1 = 0.125;
+    filters.band.z1 = Lanes(0.125, 0.25);
 
-    // Channel 0's envelope level 0.5.
-    EXPECT_EQ(DesignTubeBandFilters(filters, block, 0, 2, 0.5, -4.0, rate), 0.75);
-    // Pentode ranges, release position 1 - 0.5: lower trunc(376 + 0.25 * 404) = 477, upper
-    // trunc(2023 + 0.5 * 564) = 2305; centre 477 + 0.84375 * 1828.
-    const double centre = 2019.375;
-    for (const auto& [filter, q] : {std::pair{&filters.band, 0.77}, std::pair{&filters.wideBand, 0.06}}) {
-      EXPECT_NEAR(Magnitude(*filter, centre, rate), 1.0, 1e-12) << rate;
-      const auto [lower, upper] = BandEdges(centre, q, rate);
-      EXPECT_NEAR(Magnitude(*filter, lower, rate), std::sqrt(0.5), 1e-12);
-      EXPECT_NEAR(Magnitude(*filter, upper, rate), std::sqrt(0.5), 1e-12);
+    // Envelope levels 0.5 and 0.25, readouts -4 dB and -16 dB.
+    const Lanes weight = DesignTubeBandFilters(filters, CharacterLanesFor(block.channels, 2), Lanes(0.5, 0.25),
+                                               Lanes(-4.0, -16.0), rate, MaskOf(true, true));
+    EXPECT_EQ(weight[0], 0.75);
+    EXPECT_EQ(weight[1], 0.0);
+    // Channel 0, pentode ranges, release position 1 - 0.5: lower trunc(376 + 0.25 * 404) = 477, upper
+    // trunc(2023 + 0.5 * 564) = 2305; centre 477 + 0.84375 * 1828. Channel 1, triode, release position 0.75:
+    // lower trunc(843 + 0.375 * 329) = 966, where the readout at the floor (weight 0) keeps it.
+    const double centres[] = {2019.375, 966.0};
+    const double qs[][2] = {{0.77, 0.06}, {0.23, 0.04}};
+    for (int ch = 0; ch < 2; ++ch) {
+      const double centre = centres[ch];
+      for (const auto& [filter, q] : {std::pair{&filters.band, qs[ch][0]}, std::pair{&filters.wideBand, qs[ch][1]}}) {
+        const BiquadSlot one = test::ChannelFilter(*filter, ch);
+        EXPECT_NEAR(Magnitude(one, centre, rate), 1.0, 1e-12) << rate;
+        const auto [lower, upper] = BandEdges(centre, q, rate);
+        EXPECT_NEAR(Magnitude(one, lower, rate), std::sqrt(0.5), 1e-12);
+        EXPECT_NEAR(Magnitude(one, upper, rate), std::sqrt(0.5), 1e-12);
+      }
     }
-    EXPECT_EQ(filters.band.z1, 0.125);  // the design leaves the running state alone
+    EXPECT_EQ(filters.band.z1[0], 0.125);  // the design leaves the running state alone
+    EXPECT_EQ(filters.band.z1[1], 0.25);
+
+    // A bypassed channel's band keeps its last design.
+    const double kept = filters.band.b0[1];
+    DesignTubeBandFilters(filters, CharacterLanesFor(block.channels, 2), Lanes(0.5, 0.25), Lanes(-4.0, -2.0), rate,
+                          MaskOf(true, false));
+    EXPECT_EQ(filters.band.b0[1], kept);
   }
 }
 

@@ -102,8 +102,8 @@ TEST(CharacterStage, TubeBandsFollowEachChannelsReadoutAndMode) {
     SCOPED_TRACE(ch);
     const Band& b = bands[ch];
     const double centre = b.lower + weight * (b.upper - b.lower);
-    ExpectBand(h.State().channels[ch].character.tube.band, centre, b.q, 48000.0);
-    ExpectBand(h.State().channels[ch].character.tube.wideBand, centre, b.wideQ, 48000.0);
+    ExpectBand(ChannelFilter(h.State().character.tube.band, ch), centre, b.q, 48000.0);
+    ExpectBand(ChannelFilter(h.State().character.tube.wideBand, ch), centre, b.wideQ, 48000.0);
   }
 }
 
@@ -122,28 +122,28 @@ TEST(VariGainStage, ZeroSkipsTheStageButDesignsItsBands) {
   for (int ch = 0; ch < 2; ++ch) {
     SCOPED_TRACE(ch);
     ASSERT_LT(h.Readout(ch), 0.0);
-    const BiquadSlot& band = s.vari.band[ch];
+    const BiquadSlot band = ChannelFilter(s.vari.band, ch);
     ExpectBand(band, 1011.0, 0.57, 48000.0);
     EXPECT_EQ(band.b1, 0.0);
     EXPECT_EQ(band.z1, 1e-15);  // never run since the reset
     EXPECT_EQ(band.z2, 1e-15);
   }
-  EXPECT_EQ(s.vari.sumSaturation.previousInput, 0.0);
-  EXPECT_EQ(s.vari.differenceSaturation.previousInput, 0.0);
+  EXPECT_EQ(s.vari.saturation.previousInput[0], 0.0);
+  EXPECT_EQ(s.vari.saturation.previousInput[1], 0.0);
   EXPECT_EQ(s.vari.sideBand.z1, 1e-15);
   EXPECT_EQ(s.vari.harmonicSmoother, 1e-15);
 
   h.params[VariGain] = 1;  // 0.01 + 1e-15: the stage runs
   h.Run(in);
-  EXPECT_NE(s.vari.band[0].z1, 1e-15);
+  EXPECT_NE(s.vari.band.z1[0], 1e-15);
   EXPECT_NE(s.vari.sideBand.z1, 1e-15);
-  EXPECT_NE(s.vari.sumSaturation.previousInput, 0.0);
-  EXPECT_NE(s.vari.differenceSaturation.previousInput, 0.0);
+  EXPECT_NE(s.vari.saturation.previousInput[0], 0.0);
+  EXPECT_NE(s.vari.saturation.previousInput[1], 0.0);
 
   h.params[RTriodePentode] = 0;  // the last channel turns triode: 930 Hz, Q 0.47
   h.Run(in);
   for (int ch = 0; ch < 2; ++ch) {
-    ExpectBand(s.vari.band[ch], 930.0, 0.47, 48000.0);
+    ExpectBand(ChannelFilter(s.vari.band, ch), 930.0, 0.47, 48000.0);
   }
 }
 
@@ -154,7 +154,7 @@ TEST(CharacterStage, DifferenceHighPassIsDesignedForTwiceTheRateBelow88200Hz) {
     const double designRate = rate < 88200.0 ? 2.0 * rate : rate;
     const double k = std::tan(std::numbers::pi * static_cast<double>(static_cast<float>(9274.0 / designRate)));
     const double n = 1.0 / (1.0 + k / 0.5071 + k * k);
-    const BiquadSlot& slot = h.State().channels[0].character.filters.reductionHighPass9274;
+    const BiquadSlot slot = ChannelFilter(h.State().character.filters.reductionHighPass9274, 0);
     EXPECT_NEAR(slot.b0, n, 1e-15) << rate;
     EXPECT_NEAR(slot.a1, 2.0 * (k * k - 1.0) * n, 1e-15) << rate;
     EXPECT_NEAR(slot.a2, (1.0 - k / 0.5071 + k * k) * n, 1e-15) << rate;
@@ -168,11 +168,11 @@ TEST(CharacterStage, ResetClearsFiltersAndSmoothersButKeepsTheSaturationState) {
   h.params[MuDiff] = 100;
   h.Run(ProgramSignals(4800, 48000.0));
   const EngineState& s = h.State();
-  const std::array<TanhAdaaState, 2> saturation{s.vari.differenceSaturation, s.vari.sumSaturation};
-  const std::array<double, 2> history{s.channels[0].character.history, s.channels[1].character.history};
-  const double shape = s.channels[0].character.trackerShape;
-  ASSERT_NE(saturation[0].previousSlope, 0.0);
-  ASSERT_NE(s.channels[0].character.trackerLevel, 1e-15);
+  const TanhAdaaLanes saturation = s.vari.saturation;
+  const Lanes history = s.character.history;
+  const double shape = s.character.trackerShape[0];
+  ASSERT_NE(saturation.previousSlope[0], 0.0);
+  ASSERT_NE(s.character.trackerLevel[0], 1e-15);
 
   h.engine->Reset(48000.0, 2);
   EXPECT_EQ(s.vari.sideBand.z1, 1e-15);
@@ -180,25 +180,25 @@ TEST(CharacterStage, ResetClearsFiltersAndSmoothersButKeepsTheSaturationState) {
   EXPECT_EQ(s.vari.harmonicSmoother, 1e-15);
   for (int ch = 0; ch < 2; ++ch) {
     SCOPED_TRACE(ch);
-    const CharacterStage& c = s.channels[ch].character;
-    for (const BiquadSlot* filter : {&c.tube.band, &c.tube.wideBand, &s.vari.band[ch], &c.filters.harmonicHighPass2,
-                                     &c.filters.dryHighPass6509}) {
-      EXPECT_EQ(filter->z1, 1e-15);
-      EXPECT_EQ(filter->z2, 1e-15);
+    const CharacterStage& c = s.character;
+    for (const Biquad<Lanes>* filter : {&c.tube.band, &c.tube.wideBand, &s.vari.band, &c.filters.harmonicHighPass2,
+                                        &c.filters.dryHighPass6509}) {
+      EXPECT_EQ(filter->z1[ch], 1e-15);
+      EXPECT_EQ(filter->z2[ch], 1e-15);
     }
-    for (const double smoother : {c.harmonicSmoother, c.detectorLevelSmoother, c.historySmoother}) {
-      EXPECT_EQ(smoother, 1e-15);
+    for (const Lanes smoother : {c.harmonicSmoother, c.detectorLevelSmoother, c.historySmoother}) {
+      EXPECT_EQ(smoother[ch], 1e-15);
     }
-    EXPECT_EQ(c.trackerLevel, 1e-15);
-    const TanhAdaaState& kept = ch == 0 ? s.vari.differenceSaturation : s.vari.sumSaturation;
-    EXPECT_EQ(kept.previousInput, saturation[ch].previousInput);
-    EXPECT_EQ(kept.olderInput, saturation[ch].olderInput);
-    EXPECT_EQ(kept.currentIntegral, saturation[ch].currentIntegral);
-    EXPECT_EQ(kept.previousIntegral, saturation[ch].previousIntegral);
-    EXPECT_EQ(kept.previousSlope, saturation[ch].previousSlope);
-    EXPECT_EQ(c.history, history[ch]);
+    EXPECT_EQ(c.trackerLevel[ch], 1e-15);
+    const TanhAdaaLanes& kept = s.vari.saturation;
+    EXPECT_EQ(kept.previousInput[ch], saturation.previousInput[ch]);
+    EXPECT_EQ(kept.olderInput[ch], saturation.olderInput[ch]);
+    EXPECT_EQ(kept.currentIntegral[ch], saturation.currentIntegral[ch]);
+    EXPECT_EQ(kept.previousIntegral[ch], saturation.previousIntegral[ch]);
+    EXPECT_EQ(kept.previousSlope[ch], saturation.previousSlope[ch]);
+    EXPECT_EQ(c.history[ch], history[ch]);
   }
-  EXPECT_EQ(s.channels[0].character.trackerShape, shape);
+  EXPECT_EQ(s.character.trackerShape[0], shape);
 }
 
 TEST(CharacterStage, SlowTrackerFollowsALoudDifferenceAsWritten) {
@@ -221,13 +221,13 @@ TEST(CharacterStage, SlowTrackerFollowsALoudDifferenceAsWritten) {
     h.Run(ConstantSignals(1, amplitude * (0.8 + 0.2 * tone), amplitude * tone));
     const EngineState& s = h.State();
     for (int ch = 0; ch < 2; ++ch) {
-      const double taken = s.channels[ch].signals.gainedInput - s.channels[ch].gain.feedbackKey;
+      const double taken = s.signals.gainedInput[ch] - s.gain.feedbackKey[ch];
       largest = std::max(largest, std::fabs(taken));
       level[ch] = k * level[ch] + r * taken;
       shape[ch] = k * shape[ch] + r * std::fabs(level[ch]);
       shape[ch] = std::fabs(shape[ch]) * (-4.0 / (pi * pi)) * shape[ch] + 4.0 / pi * shape[ch];
-      ASSERT_EQ(s.channels[ch].character.trackerLevel, level[ch]) << "channel " << ch << ", sample " << n;
-      ASSERT_EQ(s.channels[ch].character.trackerShape, shape[ch]) << "channel " << ch << ", sample " << n;
+      ASSERT_EQ(s.character.trackerLevel[ch], level[ch]) << "channel " << ch << ", sample " << n;
+      ASSERT_EQ(s.character.trackerShape[ch], shape[ch]) << "channel " << ch << ", sample " << n;
     }
   }
   EXPECT_GT(largest, 250.0);

@@ -170,9 +170,9 @@ TEST(Detector, GainComputerAveragesOverTheInterpolatedSubSteps) {
     const double o = 1.0 / f;
     const double x = 0.9;
     for (int n = 0; n < 300; ++n) {
-      const double previous = h.State().channels[0].detector.level;
+      const double previous = h.State().detector.level[0];
       h.Run(ConstantSignals(1, x, x));
-      const double current = h.State().channels[0].detector.level;
+      const double current = h.State().detector.level[0];
       const double slope = (current - previous) * o;
       const double mid = 0.5 * (previous + current);
       double sum = 0;
@@ -184,7 +184,7 @@ TEST(Detector, GainComputerAveragesOverTheInterpolatedSubSteps) {
       const double pulled = gain + (1.0 - gain) * SmoothStep(gain + 0.1);
       ASSERT_NEAR(h.AppliedGain(0), pulled, 1e-12) << "setting " << setting << ", sample " << n;
     }
-    EXPECT_GT(h.State().channels[0].detector.level, 0.5);
+    EXPECT_GT(h.State().detector.level[0], 0.5);
   }
 }
 
@@ -211,14 +211,14 @@ TEST(Detector, EnvelopeFollowsTheInterpolatedLevelInSubSteps) {
     const double ep = h.Block().channels[0].releaseStep;
     for (int n = 0; n < 400; ++n) {
       const EngineState& s = h.State();
-      const LevelDetector& d = s.channels[0].detector;
-      const double previousAverage = d.previousAverage;
-      double envelope = d.envelope;
-      double previousLevel = d.levelAverager;
-      double previousTarget = d.envelopeAverager;
+      const LevelDetector& d = s.detector;
+      const double previousAverage = d.previousAverage[0];
+      double envelope = d.envelope[0];
+      double previousLevel = d.levelAverager[0];
+      double previousTarget = d.envelopeAverager[0];
       const double x = tone[static_cast<std::size_t>(n)];
       h.Run(ConstantSignals(1, x, x));
-      const double average = d.previousAverage;
+      const double average = d.previousAverage[0];
       const double slope = (average - previousAverage) * o;
       const double mid = 0.5 * (previousAverage + average);
       double sum = 0;
@@ -236,9 +236,9 @@ TEST(Detector, EnvelopeFollowsTheInterpolatedLevelInSubSteps) {
         previousTarget = target;
         sum += envelope;
       }
-      ASSERT_NEAR(d.level, sum * o, 1e-12 * (sum * o + 1e-3)) << "setting " << setting << ", sample " << n;
+      ASSERT_NEAR(d.level[0], sum * o, 1e-12 * (sum * o + 1e-3)) << "setting " << setting << ", sample " << n;
     }
-    EXPECT_GT(h.State().channels[0].detector.level, 0.1);
+    EXPECT_GT(h.State().detector.level[0], 0.1);
   }
 }
 
@@ -268,14 +268,22 @@ struct FollowerReference {
     return (1.0 - (c - 1.0) * (c - 1.0)) * c + c * c * (1.0 - c);
   }
 
-  // Runs the F sub-steps on a copy of the state before the frame; returns o times the sum of the dead-zone
-  // averages and leaves the follower's cells in `s`.
-  double Run(EngineState& s, double x1, int factor) const {
-    LevelDetector& d0 = s.channels[0].detector;
+  // Channel 0's follower cells.
+  struct Cells {
+    double previousInput, lastSubStepInput, changeSmoother, follower, followerAverage, ratioSmoother, deadZoneAverager;
+  };
+  static Cells ChannelZero(const LevelDetector& d) {
+    return {d.previousInput[0],   d.lastSubStepInput[0], d.changeSmoother[0],  d.follower[0],
+            d.followerAverage[0], d.ratioSmoother[0],    d.deadZoneAverager[0]};
+  }
+
+  // Runs the F sub-steps on the cells before the frame, drawing from `noise`; returns o times the sum of the
+  // dead-zone averages and leaves the follower's cells in `d0`.
+  double Run(Cells& d0, NoiseState& noise, double x1, int factor) const {
     double sum = 1e-15;
     const double x0 = d0.previousInput;
     for (int l = 0; l < factor; ++l) {
-      const double bit = static_cast<double>((NextNoiseWord(s.noiseRngState) % 44100U) / 22050U);
+      const double bit = static_cast<double>((NextNoiseWord(noise) % 44100U) / 22050U);
       const double jitter = (1.0 - noiseWeight) * 1.0 + noiseWeight * ((1.0 - bit) * 0.7 + bit * 1.3);
       const double p = l * o;
       const double x = UnitWeight((1.0 - p) * jitter) * x1 + UnitWeight(p * jitter) * x0;
@@ -347,22 +355,22 @@ TEST(Detector, LevelFollowerGroupsItsProductsAsWritten) {
   const std::vector<double> tone = Sine(3000, 0.8, 700.0, rate);
   int moves = 0;
   for (std::size_t n = 0; n < tone.size(); ++n) {
-    EngineState expected = h.State();
+    FollowerReference::Cells worked = FollowerReference::ChannelZero(h.State().detector);
+    const double previousAverage = h.State().detector.previousAverage[0];
+    NoiseState generator = h.State().noiseRngState;  // channel 0's follower draws first
     h.Run(ConstantSignals(1, tone[n], 0.0));
-    const EngineState& s = h.State();
-    const LevelDetector& d = s.channels[0].detector;
-    const LevelDetector& worked = expected.channels[0].detector;
-    const double average = reference.Run(expected, d.previousInput, factor);
+    const FollowerReference::Cells d = FollowerReference::ChannelZero(h.State().detector);
+    const double average = reference.Run(worked, generator, d.previousInput, factor);
     ASSERT_EQ(d.follower, worked.follower) << "sample " << n;
     ASSERT_EQ(d.followerAverage, worked.followerAverage) << "sample " << n;
     ASSERT_EQ(d.ratioSmoother, worked.ratioSmoother) << "sample " << n;
     ASSERT_EQ(d.changeSmoother, worked.changeSmoother) << "sample " << n;
     ASSERT_EQ(d.deadZoneAverager, worked.deadZoneAverager) << n;
-    ASSERT_EQ(d.previousAverage, average) << "sample " << n;
-    moves += average != worked.previousAverage ? 1 : 0;
+    ASSERT_EQ(h.State().detector.previousAverage[0], average) << "sample " << n;
+    moves += average != previousAverage ? 1 : 0;
   }
   EXPECT_GT(moves, 1000);                           // the follower's average moves
-  EXPECT_GT(h.State().channels[0].detector.level, 0.5);      // above the threshold: the tone is being compressed
+  EXPECT_GT(h.State().detector.level[0], 0.5);      // above the threshold: the tone is being compressed
 }
 
 // The dominant root of E[n+1] = (1 - ep) (E[n] + E[n-1]) / 2, the envelope's recursion without attack: the
@@ -403,10 +411,10 @@ TEST(Detector, ReleaseDecayManualSyncedAndProgramDependent) {
     h.tempo = c.tempo;
     h.Run(ConstantSignals(9600, 0.9, 0.9));
     h.Run(ConstantSignals(480, 0.0, 0.0));
-    const double before = h.State().channels[0].detector.envelope;
+    const double before = h.State().detector.envelope[0];
     constexpr int kFrames = 960;
     h.Run(ConstantSignals(kFrames, 0.0, 0.0));
-    const double after = h.State().channels[0].detector.envelope;
+    const double after = h.State().detector.envelope[0];
     const double ep = 1.0 / (c.releaseSeconds * rate * subSteps);
     const double expected = std::pow(ReleaseRoot(ep), subSteps * kFrames);
     EXPECT_NEAR(after / before, expected, 1e-5 * expected) << c.name;
@@ -422,7 +430,7 @@ TEST(Detector, EnvelopeRisesWithTheAttack) {
     h.params[LThreshold] = 20;
     h.params[LAttack] = attacks[i];
     h.Run(ConstantSignals(480, 0.9, 0.9));
-    reached[i] = h.State().channels[0].detector.level;
+    reached[i] = h.State().detector.level[0];
   }
   EXPECT_GT(reached[0], 3.0 * reached[1]);
 }

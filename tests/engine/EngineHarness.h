@@ -112,27 +112,33 @@ struct Outputs {
   const std::vector<double>& operator[](int ch) const { return ch == 0 ? left : right; }
 };
 
-// Every filter of the engine, with a name for messages.
+// One channel's filter of a two-lane filter.
+inline BiquadSlot ChannelFilter(const Biquad<Lanes>& f, int ch) {
+  return {f.b0[ch], f.b1[ch], f.b2[ch], f.a1[ch], f.a2[ch], f.z1[ch], f.z2[ch]};
+}
+
+// Every filter of the engine, channel by channel, with a name for messages.
 struct NamedFilter {
   std::string name;
-  const BiquadSlot* filter;
+  BiquadSlot filter;
 };
 
 inline std::vector<NamedFilter> AllFilters(const EngineState& s) {
   std::vector<NamedFilter> filters;
   for (int ch = 0; ch < kChannelCapacity; ++ch) {
-    const ChannelState& c = s.channels[static_cast<std::size_t>(ch)];
     const std::string channel = "channel " + std::to_string(ch) + " ";
-    filters.push_back({channel + "side-chain high-pass", &c.key.highPass});
-    filters.push_back({channel + "tube band", &c.character.tube.band});
-    filters.push_back({channel + "wide tube band", &c.character.tube.wideBand});
+    const auto add = [&](const std::string& name, const Biquad<Lanes>& f) {
+      filters.push_back({channel + name, ChannelFilter(f, ch)});
+    };
+    add("side-chain high-pass", s.key.highPass);
+    add("tube band", s.character.tube.band);
+    add("wide tube band", s.character.tube.wideBand);
     for (const auto& row : kCharacterFilterDesigns) {
-      filters.push_back({channel + "fixed filter at " + std::to_string(row.design.frequency) + " Hz",
-                         &(c.character.filters.*row.filter)});
+      add("fixed filter at " + std::to_string(row.design.frequency) + " Hz", s.character.filters.*row.filter);
     }
-    filters.push_back({channel + "vari-gain band", &s.vari.band[static_cast<std::size_t>(ch)]});
+    add("vari-gain band", s.vari.band);
   }
-  filters.push_back({"vari-gain side band", &s.vari.sideBand});
+  filters.push_back({"vari-gain side band", s.vari.sideBand});
   return filters;
 }
 
@@ -173,10 +179,7 @@ class EngineHarness {
   double Readout(int ch) const { return engine->meterReadoutValues[static_cast<std::size_t>(ch)].load(); }
   double Needle(int ch) const { return engine->meterNeedleValues[static_cast<std::size_t>(ch)].load(); }
   // The gain computer's result in the last sample: the feedback key over the key it scaled.
-  double AppliedGain(int ch) const {
-    const ChannelState& c = State().channels[static_cast<std::size_t>(ch)];
-    return c.gain.feedbackKey / c.signals.blendedKey;
-  }
+  double AppliedGain(int ch) const { return State().gain.feedbackKey[ch] / State().signals.blendedKey[ch]; }
 
   ParamValues params;
   double sampleRate;

@@ -72,7 +72,7 @@ TEST(LowSampleRates, EveryFilterStaysStable) {
     in[kMainRight] = Sine(frames, 0.3, 2500.0, rate);
     h.Run(in);
     for (const NamedFilter& f : AllFilters(h.State())) {
-      EXPECT_TRUE(IsStable(*f.filter)) << f.name;
+      EXPECT_TRUE(IsStable(f.filter)) << f.name;
     }
   }
 }
@@ -83,7 +83,7 @@ TEST(LowSampleRates, BandsAboveTheLimitAreDesignedAtIt) {
     EngineHarness h(rate);
     h.SetUpOnly();
     const double expected = std::min(10893.0, 0.45 * rate);
-    EXPECT_NEAR(BandCentre(h.State().channels[0].character.filters.band10893, rate), expected, 1e-6 * expected) << rate;
+    EXPECT_NEAR(BandCentre(ChannelFilter(h.State().character.filters.band10893, 0), rate), expected, 1e-6 * expected) << rate;
   }
 }
 

@@ -30,35 +30,33 @@ ParamValues EveryInputMatters() {
 
 // Every value the engine keeps between samples is a finite number.
 bool StatesAreFinite(const EngineState& s) {
-  const auto finite = [](std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+  const auto finite = [](std::initializer_list<Lanes> values) {
+    return std::all_of(values.begin(), values.end(),
+                       [](Lanes v) { return std::isfinite(v[0]) && std::isfinite(v[1]); });
   };
   for (const NamedFilter& f : AllFilters(s)) {
-    const BiquadSlot& b = *f.filter;
-    if (!finite({b.b0, b.b1, b.b2, b.a1, b.a2, b.z1, b.z2})) {
-      return false;
+    const BiquadSlot& b = f.filter;
+    for (const double v : {b.b0, b.b1, b.b2, b.a1, b.a2, b.z1, b.z2}) {
+      if (!std::isfinite(v)) {
+        return false;
+      }
     }
   }
-  for (const ChannelState& c : s.channels) {
-    const ChannelSignals& x = c.signals;
-    const LevelDetector& d = c.detector;
-    const CharacterStage& t = c.character;
-    if (!finite({x.work, x.blendedKey, x.gainedInput, x.dry, x.encodedInput, x.listen}) ||
-        !finite({d.previousInput, d.lastSubStepInput, d.changeSmoother, d.follower, d.followerAverage,
+  const ChannelSignals& x = s.signals;
+  const LevelDetector& d = s.detector;
+  const CharacterStage& t = s.character;
+  const TanhAdaaLanes& a = s.vari.saturation;
+  return finite({x.work, x.blendedKey, x.gainedInput, x.dry, x.encodedInput, x.listen, x.sidechain}) &&
+         finite({d.previousInput, d.lastSubStepInput, d.changeSmoother, d.follower, d.followerAverage,
                  d.ratioSmoother, d.deadZoneAverager, d.previousAverage, d.levelAverager, d.envelope,
-                 d.envelopeAverager, d.level}) ||
-        !finite({c.gain.previousLevel, c.gain.feedbackKey, c.meters.readout, c.meters.bypassReadout}) ||
-        !finite({t.harmonicSmoother, t.detectorLevelSmoother, t.historySmoother, t.trackerLevel, t.trackerShape,
-                 t.history})) {
-      return false;
-    }
-  }
-  for (const TanhAdaaState* t : {&s.vari.differenceSaturation, &s.vari.sumSaturation}) {
-    if (!finite({t->previousInput, t->olderInput, t->currentIntegral, t->previousIntegral, t->previousSlope})) {
-      return false;
-    }
-  }
-  return finite({s.vari.harmonicSmoother});
+                 d.envelopeAverager, d.level}) &&
+         finite({s.gain.previousLevel, s.gain.feedbackKey,
+                 Lanes(s.meters[0].readout, s.meters[1].readout),
+                 Lanes(s.meters[0].bypassReadout, s.meters[1].bypassReadout)}) &&
+         finite({t.harmonicSmoother, t.detectorLevelSmoother, t.historySmoother, t.trackerLevel, t.trackerShape,
+                 t.history}) &&
+         finite({a.previousInput, a.olderInput, a.currentIntegral, a.previousIntegral, a.previousSlope,
+                 Lanes(s.vari.harmonicSmoother)});
 }
 
 Signals Program(int frames) {
@@ -128,10 +126,11 @@ TEST(Robustness, HugeInputRecoversWithinOneSecond) {
       // The slow tracker remembers for minutes what the gain computer took away, up to 1e7 per sample: this
       // burst leaves it far above any program's level (and its term in the output at up to the envelope level),
       // but within its limit and with its shape within 0..1.
-      const CharacterStage& tracker = h.State().channels[ch].character;
-      EXPECT_GT(std::fabs(tracker.trackerLevel), 1.0) << setting;
-      EXPECT_LT(std::fabs(tracker.trackerLevel), 1e7) << setting;
-      EXPECT_TRUE(tracker.trackerShape >= 0.0 && tracker.trackerShape <= 1.0) << setting;
+      const double level = h.State().character.trackerLevel[ch];
+      const double shape = h.State().character.trackerShape[ch];
+      EXPECT_GT(std::fabs(level), 1.0) << setting;
+      EXPECT_LT(std::fabs(level), 1e7) << setting;
+      EXPECT_TRUE(shape >= 0.0 && shape <= 1.0) << setting;
     }
     EXPECT_TRUE(StatesAreFinite(h.State())) << setting;
 
