@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +29,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <cairo.h>
 
 namespace {
 
@@ -47,6 +49,8 @@ const char* const kUsage =
     "                        cycle N               open and close it N times (then it is closed)\n"
     "                        param INDEX           prints \"param INDEX VALUE\" (normalised)\n"
     "                        set INDEX VALUE       a host change of a parameter (normalised)\n"
+    "                        screenshot FILE       writes the window as the display shows it to a PNG file, then\n"
+    "                                              prints \"screenshot FILE\"\n"
     "                        size                  prints \"size WIDTH HEIGHT\", the editor's size as the format\n"
     "                                              gives it\n"
     "                        memory                prints \"memory BYTES\", the heap memory in use\n"
@@ -267,6 +271,39 @@ class EditorWindowHost {
 
   bool IsOpen() const { return window_ != 0; }
 
+  // The window with the plug-in's inside it, as the display shows it, into a PNG file.
+  bool Screenshot(const std::string& path) {
+    if (window_ == 0) return false;
+    XSync(display_, False);
+    XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+    unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+      int low = 0;
+      while (low < 32 && ((mask >> low) & 1) == 0) ++low;
+      const unsigned long top = mask >> low;
+      return top == 0 ? 0ul : (((pixel & mask) >> low) * 255 + top / 2) / top;
+    };
+    for (int y = 0; y < height_; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+      for (int x = 0; x < width_; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        row[x] =
+            static_cast<std::uint32_t>((channel(pixel, visual->red_mask) << 16) |
+                                       (channel(pixel, visual->green_mask) << 8) | channel(pixel, visual->blue_mask));
+      }
+    }
+    XDestroyImage(image);
+    cairo_surface_mark_dirty(picture);
+    const bool written = cairo_surface_write_to_png(picture, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(picture);
+    return written;
+  }
+
   // One turn of the loop: waits up to a few milliseconds for the display, the plug-in's descriptors or the
   // commands, then serves them and the host's idle call. False when the user closed the window.
   bool Turn(int commandsFd, bool& commandReady) {
@@ -404,6 +441,10 @@ bool RunCommand(const std::string& line, hosts::EditorHost& host, EditorWindowHo
     double value = 0.0;
     words >> index >> value;
     if (!host.SetParameter(index, value)) Say("error no parameter " + std::to_string(index));
+  } else if (command == "screenshot") {
+    std::string path;
+    std::getline(words >> std::ws, path);
+    Say(window.Screenshot(path) ? "screenshot " + path : "error cannot write " + path);
   } else if (command == "size") {
     int width = 0;
     int height = 0;

@@ -41,6 +41,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(OXLEN_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Deliverable {
   const char* format;
   const char* path;
@@ -577,8 +583,11 @@ TEST_P(OxlenEditorTest, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
   ASSERT_NE(editor.Await("window ").size(), 0u);
   // Cairo keeps the last 256 scaled fonts it made, and every opening makes its fonts anew (the resource cache
   // lets go of them with the last editor): the first 250 cycles fill that cache, after which the heap stays.
-  editor.Send("cycle 250");
-  ASSERT_EQ(editor.Await("cycled "), "cycled 250");
+  // Under the address sanitizer the heap is not measured (its leak check at the tool's exit is stricter), and a
+  // short start does.
+  const std::string warmUp = kSanitized ? "10" : "250";
+  editor.Send("cycle " + warmUp);
+  ASSERT_EQ(editor.Await("cycled "), "cycled " + warmUp);
   const Holdings before = HoldingsOf(editor, display_);
   editor.Send("cycle 100");
   ASSERT_EQ(editor.Await("cycled "), "cycled 100");
@@ -588,9 +597,11 @@ TEST_P(OxlenEditorTest, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
   EXPECT_EQ(after.server, before.server) << "X clients " << before.server.clients << " -> " << after.server.clients
                                          << ", resources " << before.server.resources << " -> "
                                          << after.server.resources;
-  // One window's image alone is 1.8 MB: a leak of anything drawn would be hundreds of megabytes.
-  EXPECT_LT(after.heapBytes - before.heapBytes, 64 * 1024) << "heap in use grew from " << before.heapBytes;
-  EXPECT_LT(after.rssKb - before.rssKb, 1024) << "resident memory grew from " << before.rssKb << " kB";
+  if (!kSanitized) {
+    // One window's image alone is 1.8 MB: a leak of anything drawn would be hundreds of megabytes.
+    EXPECT_LT(after.heapBytes - before.heapBytes, 64 * 1024) << "heap in use grew from " << before.heapBytes;
+    EXPECT_LT(after.rssKb - before.rssKb, 1024) << "resident memory grew from " << before.rssKb << " kB";
+  }
   for (const std::string& line : editor.Lines()) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
   EXPECT_EQ(editor.Quit(), 0);
 }

@@ -3,6 +3,8 @@
 // where something changed; exposures are copied from that image without drawing again.
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -20,7 +22,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 #include <cairo.h>
 
 namespace platform {
@@ -36,6 +37,8 @@ constexpr double kLongestFrameSeconds = 0.25;
 // (device pixels).
 constexpr Time kDoubleClickMs = 400;
 constexpr int kDoubleClickDistance = 4;
+// The byte order of the machine's 32-bit words, in which cairo keeps its pixels.
+constexpr int kMachineByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
 
 // Catches the X errors of one connection around calls that may meet a window the host has destroyed in the
 // meantime, which the default handler would answer by ending the host. Errors of other connections go to the
@@ -156,6 +159,7 @@ class X11EditorWindow final : public IEditorWindow {
       : display_(display), parent_(parent), editor_(editor), keys_(keys) {
     const int screen = DefaultScreen(display_);
     visual_ = DefaultVisual(display_, screen);
+    depth_ = DefaultDepth(display_, screen);
     width_ = std::max(1, EditorPixelWidth(editor_));
     height_ = std::max(1, EditorPixelHeight(editor_));
 
@@ -174,7 +178,7 @@ class X11EditorWindow final : public IEditorWindow {
     }
     if (window_ == None) return;
 
-    target_ = cairo_xlib_surface_create(display_, window_, visual_, width_, height_);
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
     MakeBackBuffer();
     editor_.textMeasurer = [this](const TextStyle& style, std::string_view text) { return MeasureText(style, text); };
     XMapWindow(display_, window_);
@@ -201,11 +205,7 @@ class X11EditorWindow final : public IEditorWindow {
     }
     if (blankCursor_ != None) XFreeCursor(display_, blankCursor_);
     if (back_ != nullptr) cairo_surface_destroy(back_);
-    if (target_ != nullptr) {
-      cairo_surface_finish(target_);
-      cairo_device_finish(cairo_surface_get_device(target_));
-      cairo_surface_destroy(target_);
-    }
+    if (gc_ != nullptr) XFreeGC(display_, gc_);
     XCloseDisplay(display_);
   }
 
@@ -281,7 +281,6 @@ class X11EditorWindow final : public IEditorWindow {
   void TakeSize(int width, int height) {
     width_ = width;
     height_ = height;
-    cairo_xlib_surface_set_size(target_, width_, height_);
     MakeBackBuffer();
     editor_.SetAllControlsDirty();
     nextFrame_ = Clock::time_point{};  // now, not a frame later
@@ -337,14 +336,54 @@ class X11EditorWindow final : public IEditorWindow {
     CopyToWindow(x0, y0, x1, y1);
   }
 
+  // The image's pixels to the window. Cairo's 32-bit pixels (0x00RRGGBB in the machine's byte order) are what a
+  // 24-bit true-colour window takes; any other visual gets each pixel converted.
   void CopyToWindow(int x0, int y0, int x1, int y1) {
-    cairo_t* cairo = cairo_create(target_);
-    cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cairo, back_, 0.0, 0.0);
-    cairo_rectangle(cairo, x0, y0, x1 - x0, y1 - y0);
-    cairo_fill(cairo);
-    cairo_destroy(cairo);
-    cairo_surface_flush(target_);
+    x0 = std::clamp(x0, 0, width_);
+    x1 = std::clamp(x1, 0, width_);
+    y0 = std::clamp(y0, 0, height_);
+    y1 = std::clamp(y1, 0, height_);
+    if (x1 <= x0 || y1 <= y0) return;
+    cairo_surface_flush(back_);
+    auto* data = reinterpret_cast<char*>(cairo_image_surface_get_data(back_));
+    const int stride = cairo_image_surface_get_stride(back_);
+    const bool direct = depth_ >= 24 && visual_->red_mask == 0xFF0000 && visual_->green_mask == 0xFF00 &&
+                        visual_->blue_mask == 0xFF;
+    if (direct) {
+      XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, data,
+                                   static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, stride);
+      if (image == nullptr) return;
+      image->byte_order = kMachineByteOrder;
+      XPutImage(display_, window_, gc_, image, x0, y0, x0, y0, static_cast<unsigned>(x1 - x0),
+                static_cast<unsigned>(y1 - y0));
+      image->data = nullptr;  // the pixels are the image surface's
+      XDestroyImage(image);
+      return;
+    }
+    XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0), 32, 0);
+    if (image == nullptr) return;
+    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * (y1 - y0)));
+    if (image->data != nullptr) {
+      const auto channel = [](std::uint32_t pixel, int shift, unsigned long mask) {
+        // The 8-bit channel scaled to the mask's width and moved to its place.
+        int low = 0;
+        while (low < 32 && ((mask >> low) & 1) == 0) ++low;
+        const unsigned long top = mask >> low;
+        return ((((pixel >> shift) & 0xFF) * top + 127) / 255) << low;
+      };
+      for (int y = y0; y < y1; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = x0; x < x1; ++x) {
+          XPutPixel(image, x - x0, y - y0,
+                    channel(row[x], 16, visual_->red_mask) | channel(row[x], 8, visual_->green_mask) |
+                        channel(row[x], 0, visual_->blue_mask));
+        }
+      }
+      XPutImage(display_, window_, gc_, image, 0, 0, x0, y0, static_cast<unsigned>(x1 - x0),
+                static_cast<unsigned>(y1 - y0));
+    }
+    XDestroyImage(image);
   }
 
   static IMouseMod ModOf(unsigned state, unsigned button) {
@@ -536,11 +575,12 @@ class X11EditorWindow final : public IEditorWindow {
   ::Window parent_;
   ::Window window_ = None;
   Visual* visual_ = nullptr;
+  int depth_ = 24;
+  GC gc_ = nullptr;
   IGraphics& editor_;
   EditorKeys keys_;
   int width_ = 1;
   int height_ = 1;
-  cairo_surface_t* target_ = nullptr;  // the window
   cairo_surface_t* back_ = nullptr;    // what it shows, drawn at the editor's scale
   bool wholeWindowPending_ = true;
   bool destroyed_ = false;
