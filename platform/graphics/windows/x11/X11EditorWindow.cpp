@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -347,8 +347,8 @@ class X11EditorWindow final : public IEditorWindow {
     cairo_surface_flush(back_);
     auto* data = reinterpret_cast<char*>(cairo_image_surface_get_data(back_));
     const int stride = cairo_image_surface_get_stride(back_);
-    const bool direct = depth_ >= 24 && visual_->red_mask == 0xFF0000 && visual_->green_mask == 0xFF00 &&
-                        visual_->blue_mask == 0xFF;
+    const bool direct =
+        depth_ >= 24 && visual_->red_mask == 0xFF0000 && visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
     if (direct) {
       XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, data,
                                    static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, stride);
@@ -581,7 +581,7 @@ class X11EditorWindow final : public IEditorWindow {
   EditorKeys keys_;
   int width_ = 1;
   int height_ = 1;
-  cairo_surface_t* back_ = nullptr;    // what it shows, drawn at the editor's scale
+  cairo_surface_t* back_ = nullptr;  // what it shows, drawn at the editor's scale
   bool wholeWindowPending_ = true;
   bool destroyed_ = false;
   Clock::time_point nextFrame_{};
