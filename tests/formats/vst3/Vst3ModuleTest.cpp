@@ -241,7 +241,12 @@ TEST_F(Vst3ModuleTest, TheComponentIsItsOwnControllerWithOneIdentity) {
   EXPECT_EQ(Controller().createView("other"), nullptr);
   IPlugView* view = Controller().createView("editor");
   ASSERT_NE(view, nullptr);
+#if defined(__linux__)
   EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+#else
+  // No editor window on Windows yet: the view takes no parent.
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultFalse);
+#endif
   EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultFalse);
   EXPECT_EQ(view->canResize(), kResultFalse);
   ViewRect size{};
