@@ -239,8 +239,8 @@ TEST(Math, LargeArgumentsReduceExactly) {
   for (const LargeCase& c : cases) {
     for (const double sign : {1.0, -1.0}) {
       const double x = sign * c.x;
-      EXPECT_LE(UlpError(Cos(x), c.cos), 1.0) << "cos(" << x << ") = " << Cos(x);
-      EXPECT_LE(UlpError(Tan(x), sign * c.tan), 1.0) << "tan(" << x << ") = " << Tan(x);
+      EXPECT_LE(UlpError(Cos(x), static_cast<long double>(c.cos)), 1.0) << "cos(" << x << ") = " << Cos(x);
+      EXPECT_LE(UlpError(Tan(x), static_cast<long double>(sign * c.tan)), 1.0) << "tan(" << x << ") = " << Tan(x);
       const Lanes pair = Cos(Lanes(x, 0.5));
       EXPECT_TRUE(SameDouble(pair[0], Cos(x)));
       EXPECT_TRUE(SameDouble(pair[1], Cos(0.5)));
@@ -318,7 +318,7 @@ TEST(Math, TruncIsExact) {
 TEST(MathTables, EntriesHoldTheirValues) {
   for (std::size_t j = 0; j < kExpTable.size(); ++j) {
     const long double exact = std::exp2(static_cast<long double>(j) / kExpTable.size());
-    const long double stored = static_cast<long double>(kExpTable[j].hi) + kExpTable[j].lo;
+    const long double stored = static_cast<long double>(kExpTable[j].hi) + static_cast<long double>(kExpTable[j].lo);
     EXPECT_LE(std::fabs(stored - exact), 0x1p-62L) << j;
     EXPECT_EQ(kExpTable[j].hi, static_cast<double>(exact)) << j;
   }
@@ -329,12 +329,12 @@ TEST(MathTables, EntriesHoldTheirValues) {
     const double mantissa = std::frexp(e.invc, &exponent);
     EXPECT_EQ(std::ldexp(mantissa, 24), std::trunc(std::ldexp(mantissa, 24))) << i;
     const long double logc = -std::log(static_cast<long double>(e.invc));
-    EXPECT_LE(std::fabs(static_cast<long double>(e.logcHi) + e.logcLo - logc), 0x1p-62L) << i;
+    EXPECT_LE(std::fabs(static_cast<long double>(e.logcHi) + static_cast<long double>(e.logcLo) - logc), 0x1p-62L) << i;
     // Every z of the interval gives |z invc - 1| <= 2^-8.
     const std::uint64_t start = kLogOffset + (static_cast<std::uint64_t>(i) << (52 - kLogTableBits));
     const std::uint64_t end = start + (1ULL << (52 - kLogTableBits)) - 1;
     for (const std::uint64_t bits : {start, end}) {
-      EXPECT_LE(std::fabs(static_cast<long double>(std::bit_cast<double>(bits)) * e.invc - 1.0L), 0x1p-8L) << i;
+      EXPECT_LE(std::fabs(static_cast<long double>(std::bit_cast<double>(bits)) * static_cast<long double>(e.invc) - 1.0L), 0x1p-8L) << i;
     }
   }
   EXPECT_EQ(kLogTable[static_cast<std::size_t>((std::bit_cast<std::uint64_t>(1.0) - kLogOffset) >>
