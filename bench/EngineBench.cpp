@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -104,8 +105,11 @@ void ProcessAudioBlock(benchmark::State& state) {
 }
 
 // Each setting with the vari-gain stage off ("Vari Gain" and "μ-Diff" 0) and at work (both 50).
+// With --benchmark_repetitions the fastest repetition is reported too ("_min"): on a shared machine it is the
+// figure least disturbed by other work.
 void Settings(benchmark::internal::Benchmark* b) {
   b->ArgNames({"OverSampling", "VariMuDiff"})->ArgsProduct({{0, 1, 2, 3, 4}, {0, 50}})->Unit(benchmark::kMicrosecond);
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 BENCHMARK(ProcessAudioBlock<oxlen::frozen::Engine>)->Name("EngineBefore")->Apply(Settings);
 BENCHMARK(ProcessAudioBlock<oxlen::engine::Engine>)->Name("Engine")->Apply(Settings);

@@ -82,21 +82,54 @@ struct SubStepTables {
   ByBit<PerSubStep> gainRamp{};       // gain computer: CircleRamp(J k o)
 };
 
-// The noise bits one sub-step loop draws for each channel, drawn for the whole sample before the channels run side
-// by side so that the generator is read in the order the channels would read it one after the other.
-using SubStepBits = std::array<std::uint8_t, kMaxSubSteps>;
-using LaneBitsPerSubStep = PerChannel<SubStepBits>;
+// A sample's noise bits: one per sub-step of each loop that runs (per channel the follower and the envelope, then
+// per channel the gain computer), in the order the loops would draw them one channel after the other. They are
+// drawn before the channels run side by side.
+inline constexpr int kMaxNoiseBits = 6 * kMaxSubSteps;
+using NoiseBits = std::array<std::uint8_t, kMaxNoiseBits>;
+
+// Each lane's bits of one sub-step loop.
+struct LaneNoise {
+  std::array<const std::uint8_t*, 2> lane;
+};
 
 // A table's value at sub-step l for each lane's bit.
-inline Lanes Pick(const SubStepTables::ByBit<SubStepTables::PerSubStep>& table, const LaneBitsPerSubStep& bits,
-                  int l) {
+[[gnu::always_inline]] inline Lanes Pick(const SubStepTables::ByBit<SubStepTables::PerSubStep>& table,
+                                         LaneNoise bits, int l) {
   const auto at = static_cast<std::size_t>(l);
-  return {table[bits[0][at]][at], table[bits[1][at]][at]};
+  return {table[bits.lane[0][at]][at], table[bits.lane[1][at]][at]};
 }
-inline Lanes Pick(const SubStepTables::ByBit<double>& table, const LaneBitsPerSubStep& bits, int l) {
+[[gnu::always_inline]] inline Lanes Pick(const SubStepTables::ByBit<double>& table, LaneNoise bits, int l) {
   const auto at = static_cast<std::size_t>(l);
-  return {table[bits[0][at]], table[bits[1][at]]};
+  return {table[bits.lane[0][at]], table[bits.lane[1][at]]};
 }
+
+// Draws a sample's noise bits in order, a few at a time, so that the generator's chain of dependent steps can run
+// beside the floating-point chains of the sample before.
+class NoiseDraws {
+ public:
+  NoiseDraws(NoiseState& generator, std::uint8_t* bits, int count)
+      : generator_(generator), bits_(bits), count_(count) {}
+
+  // The generator and the count in locals while drawing: the byte stores might otherwise alias them and force
+  // every step through memory.
+  [[gnu::always_inline]] void Draw(int more) {
+    const int end = done_ + more < count_ ? done_ + more : count_;
+    NoiseState generator = generator_;
+    for (int at = done_; at < end; ++at) {
+      bits_[at] = static_cast<std::uint8_t>(NoiseBitIndex(generator));
+    }
+    generator_ = generator;
+    done_ = end > done_ ? end : done_;
+  }
+  void Finish() { Draw(count_); }
+
+ private:
+  NoiseState& generator_;
+  std::uint8_t* bits_;
+  int count_;
+  int done_ = 0;
+};
 
 // Values read from the parameters and derived from them once at the start of a block.
 struct BlockValues {

@@ -250,8 +250,8 @@ inline CharacterLanes CharacterLanesFor(const PerChannel<ChannelSettings>& c, in
 template <typename V, typename A, typename P, typename W>
 V BandCentreFrequency(V lowerFrom, V lowerTo, V upperFrom, V upperTo, A attackPosition, P releasePosition,
                       W weight) {
-  const V lower = fn::Trunc(LinearCrossfade(lowerFrom, lowerTo, (attackPosition + releasePosition) * 0.5));
-  const V upper = fn::Trunc(LinearCrossfade(upperFrom, upperTo, releasePosition));
+  const V lower = math::Trunc(LinearCrossfade(lowerFrom, lowerTo, (attackPosition + releasePosition) * 0.5));
+  const V upper = math::Trunc(LinearCrossfade(upperFrom, upperTo, releasePosition));
   return SmoothCrossfade(lower, upper, weight);
 }
 
@@ -379,7 +379,7 @@ inline Lanes RunCharacterNetwork(CharacterStage& stage, Lanes work, const Charac
   const Lanes band = CubicSoftClip(RunBiquad(stage.tube.band, work));
   const Lanes wideBand = RunBiquad(stage.tube.wideBand, work);
   const Lanes triodeBand = CubicSoftClip((1.0 - tubeMode) * wideBand) * weights.triodeBand;
-  const Lanes tubeColour = SmoothCrossfadeUnit(0.0, triodeBand + band, fn::Pow(1.0 - level, 0.5)) + kTiny;
+  const Lanes tubeColour = SmoothCrossfadeUnit(0.0, triodeBand + band, math::Pow(1.0 - level, 0.5)) + kTiny;
   work = work - tubeColour;
 
   const Lanes slope = (reduction - stage.history) / block.rateWeight;

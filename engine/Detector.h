@@ -4,6 +4,7 @@
 // per sample that interpolate from the previous value to the current one, their spacing jittered by the noise
 // generator.
 
+#include <array>
 #include <cmath>
 
 #include "engine/BlockValues.h"
@@ -78,10 +79,14 @@ inline DetectorLanes DetectorLanesFor(const PerChannel<ChannelSettings>& c) {
 }
 
 // One sample of both channels' detectors on their inputs; factor is the number of sub-steps, followerBits and
-// envelopeBits the noise bits of the two loops.
-inline void RunLevelDetector(LevelDetector& d, Lanes input, const DetectorLanes& s, const BlockValues& block,
-                             int factor, const LaneBitsPerSubStep& followerBits,
-                             const LaneBitsPerSubStep& envelopeBits) {
+// envelopeBits the noise bits of the two loops, nextSample the draws of the next sample's bits, made a few at a
+// time beside the loops' chains. Each loop is split into the chain that carries a state from one sub-step to the
+// next and the work that does not depend on it, which runs a sub-step apart beside the chain so that the processor
+// can overlap the two; each value is computed exactly as in one pass. The loops work on copies of the cells, which
+// the compiler can keep in registers.
+inline void RunLevelDetector(LevelDetector& detector, Lanes input, const DetectorLanes& s, const BlockValues& block,
+                             int factor, LaneNoise followerBits, LaneNoise envelopeBits, NoiseDraws& nextSample) {
+  LevelDetector d = detector;
   const double o = block.subStepWeight;
   const SubStepTables& tables = block.subSteps;
   const Lanes threshold = s.threshold;
@@ -96,46 +101,76 @@ inline void RunLevelDetector(LevelDetector& d, Lanes input, const DetectorLanes&
   const double rateWeight = block.rateWeight;
   const double changeCoefficient = (rateWeight * o + 1.0) * 0.5;
   const double muDiffWeight = block.detectorMuDiffWeight;
-  Lanes sum = kTiny;
-  for (int l = 0; l < factor; ++l) {
-    const Lanes interpolated =
+
+  // Level follower: the change of the interpolated input, smoothed, followed and settled, and the ratio of the
+  // change to the follower's movement, smoothed (the chain from sub-step to sub-step)...
+  std::array<Lanes, kMaxSubSteps> interpolated;
+  std::array<Lanes, kMaxSubSteps> changeLevel;
+  std::array<Lanes, kMaxSubSteps> smoothedRatio;
+  const auto followerChain = [&](int l) __attribute__((always_inline)) {
+    nextSample.Draw(4);
+    const auto at = static_cast<std::size_t>(l);
+    const Lanes x =
         Pick(tables.currentWeight, followerBits, l) * current + Pick(tables.previousWeight, followerBits, l) * previous;
-    const Lanes change = AbsoluteChange(d.lastSubStepInput, interpolated);
+    interpolated[at] = x;
+    const Lanes change = AbsoluteChange(d.lastSubStepInput, x);
     // Grouped left to right, (change x rate weight) x o: change x (rate weight x o) rounds differently.
-    const Lanes changeLevel = OnePoleSmooth(d.changeSmoother, change * rateWeight * o, changeCoefficient);
-    Lanes followed = OnePoleSmooth(d.follower, changeLevel, followCoefficient);
+    const Lanes level = OnePoleSmooth(d.changeSmoother, change * rateWeight * o, changeCoefficient);
+    changeLevel[at] = level;
+    Lanes followed = OnePoleSmooth(d.follower, level, followCoefficient);
     const Lanes stored = d.follower;
-    followed = Select(!(changeLevel > stored), (1.0 - settleCoefficient) * stored + settleCoefficient * followed,
+    followed = Select(!(level > stored), (1.0 - settleCoefficient) * stored + settleCoefficient * followed,
                       followed);
-    d.follower = followed;
     const Lanes followedAverage = OnePoleSmooth(d.followerAverage, followed, o);
     d.follower = followedAverage;
-    const Lanes ratio = NormaliseRange(stored, followedAverage, changeLevel);
-    const Lanes smoothedRatio = OnePoleSmooth(d.ratioSmoother, ratio, o);
-    const Lanes level = changeLevel + smoothedRatio * interpolated;
-    const Lanes levelWeight =
-        LimitWeight(CubicSoftClip(NormaliseRange(kDetector.levelWeightFloor, kDetector.levelWeightCeiling, level)));
-    const Lanes shapedLevel = SmoothCrossfade(1.0, level, levelWeight);
+    smoothedRatio[at] = OnePoleSmooth(d.ratioSmoother, NormaliseRange(stored, followedAverage, level), o);
+  };
+  // ...and the level, shaped by its own size and "μ-Diff", through the dead zone around the threshold, averaged.
+  Lanes sum = kTiny;
+  const auto followerLevel = [&](int l) __attribute__((always_inline)) {
+    const auto at = static_cast<std::size_t>(l);
+    const Lanes level = changeLevel[at] + smoothedRatio[at] * interpolated[at];
+    // LimitWeight(CubicSoftClip(p)) and then SmoothCrossfade(1, level, weight): p lies in 0..1 (or is not a
+    // number), where the soft clip gives 0..0.852 and neither its clamp nor the weights' limits change anything,
+    // and the factor 1 is exact; written out without them.
+    const Lanes p = NormaliseRange(kDetector.levelWeightFloor, kDetector.levelWeightCeiling, level);
+    const Lanes weight = p - p * 0.1481495 * p * p;
+    const Lanes weight2 = weight * weight;
+    const Lanes weight3 = weight2 * weight;
+    const Lanes shapedLevel = (1.0 - 3.0 * weight2 + 2.0 * weight3) + (3.0 * weight2 - 2.0 * weight3) * level;
     const Lanes shaped =
-        interpolated * ((shapedLevel + 1.0) * muDiffWeight + (1.0 - muDiffWeight)) * rateNormFactor;
-    // Dead zone around the threshold.
+        interpolated[at] * ((shapedLevel + 1.0) * muDiffWeight + (1.0 - muDiffWeight)) * rateNormFactor;
+    // Dead zone around the threshold: beyond it on either side the distance to it, else kTiny.
     const Lanes above = shaped - threshold;
     const Lanes below = shaped + threshold;
-    const Lanes deadZone = Select(shaped > 0.0, Select(above < 0.0, Lanes(kTiny), above),
-                                  Select(shaped < 0.0, Select(below > 0.0, Lanes(kTiny), below), Lanes(kTiny)));
+    const LaneMask useAbove = shaped > 0.0 && !(above < 0.0);
+    const LaneMask useBelow = shaped < 0.0 && !(below > 0.0);
+    const Lanes deadZone = Select(useAbove, above, Select(useBelow, below, Lanes(kTiny)));
     sum += TwoPointAverage(d.deadZoneAverager, deadZone, 1.0) * kDetector.deadZoneGain;
+  };
+  // The level of sub-step l - 1 beside the chain of sub-step l, which it does not depend on.
+  followerChain(0);
+  for (int l = 1; l < factor; ++l) {
+    followerChain(l);
+    followerLevel(l - 1);
   }
+  followerLevel(factor - 1);
   d.previousInput = current;
 
   const Lanes average = o * sum;
-  sum = kTiny;
   const Lanes slope = (average - d.previousAverage) * o;
   const Lanes mid = d.previousAverage * 0.5 + average * 0.5;
   const Lanes attackStep = s.attackStep;
+
+  // Envelope: the level at each sub-step, in dB, and the release step it gives (program-dependent release), which
+  // do not depend on the envelope, worked out a sub-step ahead of the envelope's own chain.
+  std::array<Lanes, kMaxSubSteps> levels;
+  std::array<Lanes, kMaxSubSteps> levelsDb;
+  std::array<Lanes, kMaxSubSteps> releaseSteps;
   Lanes releaseStep = s.releaseStep;
   const bool anyProgramDependent = Any(s.programDependent);
-  for (int l = 0; l < factor; ++l) {
-    const Lanes jitter = Pick(tables.jitter, envelopeBits, l);
+  const auto envelopeLevel = [&](int l) __attribute__((always_inline)) {
+    const auto at = static_cast<std::size_t>(l);
     const Lanes ramp = Pick(tables.envelopeRamp, envelopeBits, l);
     const Lanes level =
         TwoPointAverage(d.levelAverager, Abs(ramp * slope * rampGain + (slope * static_cast<double>(l) + mid)), 1.0);
@@ -145,17 +180,33 @@ inline void RunLevelDetector(LevelDetector& d, Lanes input, const DetectorLanes&
       releaseStep = Select(s.programDependent, SmoothCrossfade(fastRelease, slowRelease, releasePosition),
                            releaseStep);
     }
+    levels[at] = level;
+    levelsDb[at] = levelDb;
+    releaseSteps[at] = releaseStep;
+  };
+  sum = kTiny;
+  const auto envelopeChain = [&](int l) __attribute__((always_inline)) {
+    nextSample.Draw(2);
+    const auto at = static_cast<std::size_t>(l);
     const Lanes envelope = d.envelope;
-    const Lanes releaseTarget = (1.0 - releaseStep) * envelope;
-    const Lanes attackTarget = (1.0 - attackStep) * envelope + (levelDb + 1.0) * attackStep;
-    const Lanes attackWeight = LimitWeight(level * jitter);
+    const Lanes releaseTarget = (1.0 - releaseSteps[at]) * envelope;
+    const Lanes attackTarget = (1.0 - attackStep) * envelope + (levelsDb[at] + 1.0) * attackStep;
+    const Lanes attackWeight = LimitWeight(levels[at] * Pick(tables.jitter, envelopeBits, l));
     const Lanes next =
         TwoPointAverage(d.envelopeAverager, SmoothCrossfade(releaseTarget, attackTarget, attackWeight), 1.0);
     d.envelope = next;
     sum += next;
+  };
+  envelopeLevel(0);
+  for (int l = 0; l < factor; ++l) {
+    if (l + 1 < factor) {
+      envelopeLevel(l + 1);
+    }
+    envelopeChain(l);
   }
   d.previousAverage = average;
   d.level = o * sum;
+  detector = d;
 }
 
 }  // namespace oxlen::engine

@@ -101,8 +101,8 @@ double CompensationGain(double frequency, double gainDb) {
   if (gainDb < 0.0) {
     const double d = NormaliseRange(-20.0, 0.0, gainDb);
     const double e = NormaliseRange(-48.0, -20.0, gainDb);
-    const double h = DbToGain((10.0 * fn::Pow(t, 0.25) + 1.0) * (-0.35 * gainDb));
-    p = fn::Pow(h, 0.0625);
+    const double h = DbToGain((10.0 * math::Pow(t, 0.25) + 1.0) * (-0.35 * gainDb));
+    p = math::Pow(h, 0.0625);
     const double s = Single(Single(Single(1.0 - d) * e) * t);
     p = p * SmoothCrossfade(1.0, 3.0, s);
   }
@@ -139,8 +139,15 @@ void Engine::Process(const double* const* inputs, double* const* outputs, int fr
     RebuildFixedFilters();
   }
   ComputeBlockValues(hostTempo);
+  // Each sample's noise bits are drawn while the sample before runs; the first sample's here.
+  NoiseDraws first(state.noiseRngState, noiseBits[0].data(), frames > 0 ? noiseLayout.count : 0);
+  first.Finish();
   for (int frame = 0; frame < frames; ++frame) {
-    ProcessFrame(inputs, outputs, frame);
+    const NoiseBits& bits = noiseBits[static_cast<std::size_t>(frame % 2)];
+    NoiseDraws next(state.noiseRngState, noiseBits[static_cast<std::size_t>((frame + 1) % 2)].data(),
+                    frame + 1 < frames ? noiseLayout.count : 0);
+    ProcessFrame(inputs, outputs, frame, bits, next);
+    next.Finish();
   }
 }
 
@@ -170,7 +177,7 @@ void Engine::ReadSettings(const EngineSettings& v) {
   block.variAmount = v.variGainPercent / 100.0 + kTiny;
   const double curveFade = NormaliseRange(0.0, 0.2, block.variAmount);
   block.variCurve =
-      static_cast<float>(Single(fn::Pow(block.variAmount, 0.25) + kTiny) * curveFade + kTiny);
+      static_cast<float>(Single(math::Pow(block.variAmount, 0.25) + kTiny) * curveFade + kTiny);
   block.muDiff = v.muDiffPercent / 110.0 + kTiny;
   block.noiseWeight = v.noiseAmount * v.noiseAmount + kTiny;
   block.dryMix = v.dryBlendPercent / 100.0 + kTiny;
@@ -299,12 +306,30 @@ void Engine::ComputeChannelSettings() {
     s.blendWeight = LimitWeight(s.sidechainBlend);
     const double boost = NormaliseRange(0.0, 12.0, s.sidechainGainDb);
     s.boostTiltWeight = (0.65 * boost + 0.35) * boost;
-    s.cutTiltWeight = LimitWeight(fn::Pow(NormaliseRange(-48.0, 0.0, s.sidechainGainDb), 5.2));
+    s.cutTiltWeight = LimitWeight(math::Pow(NormaliseRange(-48.0, 0.0, s.sidechainGainDb), 5.2));
     s.wetFade = NormaliseRange(kWetFadeStart, kWetFadeEnd, s.wetGain);
     block.channels[ch] = s;
     detectorRuns[ch] = state.engineMuted == 0 && s.detectorBypassed == 0;
     processed[ch] = state.engineMuted == 0 && s.bypassed == 0;
   }
+  // The loops draw in this order: each channel's follower and envelope, then each channel's gain computer.
+  const int subSteps = state.oversamplingFactor;
+  noiseLayout = {};
+  int drawn = 0;
+  for (int ch = 0; ch < kChannelCapacity; ++ch) {
+    if (detectorRuns[ch]) {
+      noiseLayout.follower[ch] = drawn;
+      noiseLayout.envelope[ch] = drawn + subSteps;
+      drawn += 2 * subSteps;
+    }
+  }
+  for (int ch = 0; ch < kChannelCapacity; ++ch) {
+    if (processed[ch]) {
+      noiseLayout.gain[ch] = drawn;
+      drawn += subSteps;
+    }
+  }
+  noiseLayout.count = drawn;
   const PerChannel<ChannelSettings>& c = block.channels;
   stages.key = KeyLanesFor(c);
   stages.detector = DetectorLanesFor(c);
@@ -326,17 +351,18 @@ void Engine::DesignSidechainFilters() {
 }
 
 // One sample, its stages in their fixed order: the meter values are inputs of later stages of the same sample.
-// The two channels run side by side, each in its lane.
-void Engine::ProcessFrame(const double* const* inputs, double* const* outputs, int frame) {
+// The two channels run side by side, each in its lane. bits are the sample's noise bits, nextSample the draws of
+// the next sample's.
+void Engine::ProcessFrame(const double* const* inputs, double* const* outputs, int frame, const NoiseBits& bits,
+                          NoiseDraws& nextSample) {
   std::array<double, kInputChannelCount> in{};
   for (int c = 0; c < kInputChannelCount; ++c) {
     in[c] = ReadInputSample(inputs[c][frame]);
   }
   RunInputStage(in);
-  DrawNoiseBits();
   RunSidechainKey(state.key, state.signals, state.gain.feedbackKey, stages.key, block);
-  RunDetectors();
-  RunChannels();
+  RunDetectors(bits, nextSample);
+  RunChannels(bits);
   if (block.midSideMode == 1) {
     DecodeMidSide();
   }
@@ -356,48 +382,31 @@ void Engine::RunInputStage(const std::array<double, kInputChannelCount>& in) {
   s.sidechain = Lanes(in[block.channels[0].sidechainSource] + kTiny, in[block.channels[1].sidechainSource] + kTiny);
 }
 
-// Every noise bit of the sample, in the order the loops would draw them channel by channel: each channel's
-// follower and envelope, then each channel's gain computer; a loop that does not run draws nothing.
-void Engine::DrawNoiseBits() {
-  const int factor = state.oversamplingFactor;
-  NoiseState& generator = state.noiseRngState;
-  const auto draw = [&](SubStepBits& bits) {
-    for (int l = 0; l < factor; ++l) {
-      bits[static_cast<std::size_t>(l)] = static_cast<std::uint8_t>(NoiseBitIndex(generator));
-    }
-  };
-  for (int ch = 0; ch < kChannelCapacity; ++ch) {
-    if (detectorRuns[ch]) {
-      draw(noise.follower[ch]);
-      draw(noise.envelope[ch]);
-    }
-  }
-  for (int ch = 0; ch < kChannelCapacity; ++ch) {
-    if (processed[ch]) {
-      draw(noise.gain[ch]);
-    }
-  }
+LaneNoise Engine::NoiseOf(const NoiseBits& bits, const PerChannel<int>& offsets) const {
+  return {{bits.data() + offsets[0], bits.data() + offsets[1]}};
 }
 
 // The level detector of every channel whose detector is on.
-void Engine::RunDetectors() {
+void Engine::RunDetectors(const NoiseBits& bits, NoiseDraws& nextSample) {
   if (!detectorRuns[0] && !detectorRuns[1]) {
     return;
   }
-  const LevelDetector before = state.detector;
+  const bool both = detectorRuns[0] && detectorRuns[1];
+  LevelDetector before;
+  if (!both) {
+    before = state.detector;
+  }
   RunLevelDetector(state.detector, state.signals.work, stages.detector, block, state.oversamplingFactor,
-                   noise.follower, noise.envelope);
-  for (int ch = 0; ch < kChannelCapacity; ++ch) {
-    if (!detectorRuns[ch]) {
-      KeepLane(state.detector, before, ch);
-    }
+                   NoiseOf(bits, noiseLayout.follower), NoiseOf(bits, noiseLayout.envelope), nextSample);
+  if (!both) {
+    KeepLane(state.detector, before, detectorRuns[0] ? 1 : 0);
   }
 }
 
 // The channel loop: for a processed channel the linking of the levels, the gain computer, the meters, the tube
 // bands, the character network and the wet gain; for the others the bypass branch. The meter update of channel 0
 // comes before the tube band design of channel 1 (which reads the readout the update left).
-void Engine::RunChannels() {
+void Engine::RunChannels(const NoiseBits& bits) {
   ChannelSignals& s = state.signals;
   const bool any = processed[0] || processed[1];
   const LaneMask processedLanes = MaskOf(processed[0], processed[1]);
@@ -408,15 +417,15 @@ void Engine::RunChannels() {
   }
   Lanes inputDb;
   Lanes outputDb;
+  const bool both = processed[0] && processed[1];
+  const int idle = processed[0] ? 1 : 0;  // the channel left alone when only one is processed
   if (any) {
     const GainComputer before = state.gain;
     const Lanes gain = RunGainComputer(state.gain, state.detector.level, stages.gainThreshold, block,
-                                       state.oversamplingFactor, noise.gain);
+                                       state.oversamplingFactor, NoiseOf(bits, noiseLayout.gain));
     state.gain.feedbackKey = s.blendedKey * gain;
-    for (int ch = 0; ch < kChannelCapacity; ++ch) {
-      if (!processed[ch]) {
-        KeepLane(state.gain, before, ch);
-      }
+    if (!both) {
+      KeepLane(state.gain, before, idle);
     }
     s.work = Select(processedLanes, gain * s.gainedInput, s.work);
     inputDb = AmplitudeToDb(FloatMagnitude(s.gainedInput));
@@ -444,13 +453,15 @@ void Engine::RunChannels() {
                                Lanes(meterReadoutValues[0].load(std::memory_order_relaxed),
                                      meterReadoutValues[1].load(std::memory_order_relaxed)),
                                readoutWeight};
-  const CharacterStage before = state.character;
-  Lanes work = RunCharacterNetwork(state.character, s.work, inputs, stages.character, block, sampleRate,
-                                   {state.slowTrackerRate, state.slowTrackerRetain});
-  for (int ch = 0; ch < kChannelCapacity; ++ch) {
-    if (!processed[ch]) {
-      KeepLane(state.character, before, ch);
-    }
+  Lanes work;
+  if (both) {
+    work = RunCharacterNetwork(state.character, s.work, inputs, stages.character, block, sampleRate,
+                               {state.slowTrackerRate, state.slowTrackerRetain});
+  } else {
+    const CharacterStage before = state.character;
+    work = RunCharacterNetwork(state.character, s.work, inputs, stages.character, block, sampleRate,
+                               {state.slowTrackerRate, state.slowTrackerRetain});
+    KeepLane(state.character, before, idle);
   }
   // The wet gain: silent at the bottom of the range (-16 dB), faded in up to -15 dB.
   work = work * stages.character.wetGain;

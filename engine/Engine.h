@@ -54,11 +54,12 @@ class Engine {
   void ComputeChannelSettings();
   void DesignSidechainFilters();
 
-  void ProcessFrame(const double* const* inputs, double* const* outputs, int frame);
+  void ProcessFrame(const double* const* inputs, double* const* outputs, int frame, const NoiseBits& bits,
+                    NoiseDraws& nextSample);
   void RunInputStage(const std::array<double, kInputChannelCount>& in);
-  void DrawNoiseBits();
-  void RunDetectors();
-  void RunChannels();
+  LaneNoise NoiseOf(const NoiseBits& bits, const PerChannel<int>& offsets) const;
+  void RunDetectors(const NoiseBits& bits, NoiseDraws& nextSample);
+  void RunChannels(const NoiseBits& bits);
   void UpdateMeters(int ch, double inputDb, double outputDb);
   void RunBypassBranch(int ch);
   void DecodeMidSide();
@@ -73,13 +74,17 @@ class Engine {
   PerChannel<bool> detectorRuns{};  // the channel's level detector runs in this block
   PerChannel<bool> processed{};     // the channel takes the processed branch in this block
 
-  // The noise bits of the sample's sub-step loops, per channel.
-  struct FrameNoise {
-    LaneBitsPerSubStep follower{};
-    LaneBitsPerSubStep envelope{};
-    LaneBitsPerSubStep gain{};
+  // Where each loop's noise bits lie in a sample's bits (0 for a loop that does not run: any bits serve), and how
+  // many bits a sample draws; set per block.
+  struct NoiseLayout {
+    PerChannel<int> follower{};
+    PerChannel<int> envelope{};
+    PerChannel<int> gain{};
+    int count = 0;
   };
-  FrameNoise noise;
+  NoiseLayout noiseLayout;
+  // The bits of this sample and of the next one, drawn while this one runs.
+  std::array<NoiseBits, 2> noiseBits{};
 };
 
 }  // namespace oxlen::engine

@@ -20,7 +20,7 @@ struct GainComputer {
 // One sample of both gain computers on the detector levels; returns the gains. gainThreshold is each channel's
 // threshold gain as the gain computer uses it, bits the noise bits of the loop.
 inline Lanes RunGainComputer(GainComputer& g, Lanes level, Lanes gainThreshold, const BlockValues& block, int factor,
-                             const LaneBitsPerSubStep& bits) {
+                             LaneNoise bits) {
   const double o = block.subStepWeight;
   Lanes sum = kTiny;
   const Lanes slope = (level - g.previousLevel) * o;

@@ -68,6 +68,11 @@ inline bool Lane(LaneMask m, int lane) { return ((_mm_movemask_pd(m.bits) >> lan
 inline bool Any(LaneMask m) { return _mm_movemask_pd(m.bits) != 0; }
 inline bool All(LaneMask m) { return _mm_movemask_pd(m.bits) == 3; }
 
+// x limited to at most `bound` (x > bound ? bound : x) and to at least `bound` (x < bound ? bound : x), in one
+// instruction each; not a number stays as it is, as the comparisons say.
+inline Lanes AtMost(Lanes x, Lanes bound) { return Lanes(_mm_min_pd(bound.v, x.v)); }
+inline Lanes AtLeast(Lanes x, Lanes bound) { return Lanes(_mm_max_pd(bound.v, x.v)); }
+
 inline Lanes Select(LaneMask m, Lanes a, Lanes b) {
   return Lanes(_mm_or_pd(_mm_and_pd(m.bits, a.v), _mm_andnot_pd(m.bits, b.v)));
 }
@@ -76,6 +81,8 @@ inline Lanes Sqrt(Lanes a) { return Lanes(_mm_sqrt_pd(a.v)); }
 inline LaneMask IsNan(Lanes a) { return {_mm_cmpunord_pd(a.v, a.v)}; }
 
 // Scalar counterparts.
+inline double AtMost(double x, double bound) { return x > bound ? bound : x; }
+inline double AtLeast(double x, double bound) { return x < bound ? bound : x; }
 inline double Select(bool m, double a, double b) { return m ? a : b; }
 inline double Abs(double a) { return std::fabs(a); }
 inline double Sqrt(double a) { return std::sqrt(a); }

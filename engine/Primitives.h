@@ -11,7 +11,7 @@
 #include <numbers>
 #include <type_traits>
 
-#include "engine/Functions.h"
+#include "engine/Math.h"
 #include "engine/Lanes.h"
 
 namespace oxlen::engine {
@@ -29,8 +29,8 @@ inline double Single(double x) { return static_cast<double>(static_cast<float>(x
 
 // Limits a crossfade weight to at most 1; a negative weight becomes kTiny, never 0.
 template <typename V>
-V LimitWeight(V t) {
-  const V d = Select(t > 1.0, V(1.0), t);
+[[gnu::always_inline]] inline V LimitWeight(V t) {
+  const V d = AtMost(t, V(1.0));
   return Select(d < 0.0, V(kTiny), d);
 }
 
@@ -43,25 +43,34 @@ inline int TruncateToInt(double v) {
 
 // A position limited as NormaliseRange limits it: above 1 is 1, below 0 is kTiny (NaN passes).
 template <typename V>
-V ClampPosition(V v) {
-  return Select(v > 1.0, V(1.0), Select(v < 0.0, V(kTiny), v));
+[[gnu::always_inline]] inline V ClampPosition(V v) {
+  return Select(v < 0.0, V(kTiny), AtMost(v, V(1.0)));
 }
 
 template <typename A, typename B, typename X, typename V = ValueOf<A, B, X>>
-V NormaliseRange(A a, B b, X x) {
-  const V width = V(b) - V(a);
-  const V position = ClampPosition((V(x) - V(a)) / width);
-  return Select(width == 0.0, V(kTiny), position);
+[[gnu::always_inline]] inline V NormaliseRange(A a, B b, X x) {
+  if constexpr (std::is_same_v<A, double> && std::is_same_v<B, double>) {
+    // Fixed bounds: the empty range is decided once.
+    const double width = b - a;
+    if (width == 0.0) {
+      return V(kTiny);
+    }
+    return ClampPosition((V(x) - a) / width);
+  } else {
+    const V width = V(b) - V(a);
+    const V position = ClampPosition((V(x) - V(a)) / width);
+    return Select(width == 0.0, V(kTiny), position);
+  }
 }
 
 template <typename A, typename B, typename T, typename V = ValueOf<A, B, T>>
-V LinearCrossfade(A a, B b, T t) {
+[[gnu::always_inline]] inline V LinearCrossfade(A a, B b, T t) {
   const V d = LimitWeight(V(t));
   return (1.0 - d) * V(a) + d * V(b);
 }
 
 template <typename A, typename B, typename T, typename V = ValueOf<A, B, T>>
-V SmoothCrossfade(A a, B b, T t) {
+[[gnu::always_inline]] inline V SmoothCrossfade(A a, B b, T t) {
   const V d = LimitWeight(V(t));
   const V d2 = d * d;
   const V d3 = d2 * d;
@@ -70,8 +79,8 @@ V SmoothCrossfade(A a, B b, T t) {
 
 // As SmoothCrossfade, but the weight is clamped to 0..1 (here a negative weight does become 0).
 template <typename A, typename B, typename T, typename V = ValueOf<A, B, T>>
-V SmoothCrossfadeUnit(A a, B b, T t) {
-  const V c = Select(V(t) < 0.0, V(0.0), Select(V(t) > 1.0, V(1.0), V(t)));
+[[gnu::always_inline]] inline V SmoothCrossfadeUnit(A a, B b, T t) {
+  const V c = AtLeast(AtMost(V(t), V(1.0)), V(0.0));
   const V w = (1.0 - (c - 1.0) * (c - 1.0)) * c + c * c * (1.0 - c);
   return (1.0 - w) * V(a) + w * V(b);
 }
@@ -79,30 +88,30 @@ V SmoothCrossfadeUnit(A a, B b, T t) {
 // --- Shaping ---
 
 template <typename V>
-V ClampSigned(V x) {
-  return Select(x < -1.0, V(-1.0), Select(x > 1.0, V(1.0), x));
+[[gnu::always_inline]] inline V ClampSigned(V x) {
+  return AtLeast(AtMost(x, V(1.0)), V(-1.0));  // x < -1 is at most 1 already
 }
 
 template <typename V>
-V CubicSoftClip(V x) {
+[[gnu::always_inline]] inline V CubicSoftClip(V x) {
   const V y = x - x * 0.1481495 * x * x;
   return ClampSigned(y);
 }
 
 template <typename V>
-V ShiftedDoubleCosine(V x) {
-  return fn::Cos(x + x - std::numbers::pi);
+[[gnu::always_inline]] inline V ShiftedDoubleCosine(V x) {
+  return math::Cos(x + x - std::numbers::pi);
 }
 
 template <typename V>
-V CosineSquaredWeight(V x) {
-  const V a = fn::Cos(x);
+[[gnu::always_inline]] inline V CosineSquaredWeight(V x) {
+  const V a = math::Cos(x);
   return 2.0 * a * a * x * 0.5;
 }
 
 // Callers keep x within 0..2; outside, the result is not a number.
 template <typename V>
-V CircleRamp(V x) {
+[[gnu::always_inline]] inline V CircleRamp(V x) {
   return Sqrt((2.0 - x) * x);
 }
 
@@ -111,8 +120,8 @@ V CircleRamp(V x) {
 inline constexpr double kDbPerNeper = 8.685889638065037;  // 20 / ln 10
 
 template <typename V>
-V AmplitudeToDb(V x) {
-  return fn::Log(Abs(x)) * kDbPerNeper;
+[[gnu::always_inline]] inline V AmplitudeToDb(V x) {
+  return math::Log(Abs(x)) * kDbPerNeper;
 }
 
 // The magnitude as the single-precision square root of its square: overflows to infinity above about 1.84e19
@@ -121,7 +130,7 @@ inline float FloatMagnitude(double x) {
   const float m = static_cast<float>(std::fabs(x));
   return std::sqrt(m * m);
 }
-inline Lanes FloatMagnitude(Lanes x) {
+[[gnu::always_inline]] inline Lanes FloatMagnitude(Lanes x) {
   const __m128 m = _mm_cvtpd_ps(Abs(x).v);
   return Lanes(_mm_cvtps_pd(_mm_sqrt_ps(_mm_mul_ps(m, m))));
 }
@@ -132,27 +141,27 @@ inline double FlushTiny(double x) {
   return (biasedExponent < 969 || biasedExponent == 2047) ? 0.0 : x;
 }
 
-inline double DbToGain(double db) { return fn::Exp(db * 0.1151292546497); }
+inline double DbToGain(double db) { return math::Exp(db * 0.1151292546497); }
 
 // --- Smoothers (the caller owns the state cells) ---
 
 // The stored state and the result differ by kTiny.
 template <typename V, typename X, typename C>
-V OnePoleSmooth(V& state, X x, C c) {
+[[gnu::always_inline]] inline V OnePoleSmooth(V& state, X x, C c) {
   const V n = (1.0 - V(c)) * state + V(c) * V(x) + kTiny;
   state = n;
   return n + kTiny;
 }
 
 template <typename V, typename X, typename C>
-V TwoPointAverage(V& state, X x, C c) {
+[[gnu::always_inline]] inline V TwoPointAverage(V& state, X x, C c) {
   const V previous = state;
   state = (1.0 - V(c)) * previous + V(c) * V(x);
   return V(x) - (V(x) - previous) * 0.5;
 }
 
 template <typename V>
-V AbsoluteChange(V& state, V x) {
+[[gnu::always_inline]] inline V AbsoluteChange(V& state, V x) {
   const V previous = state;
   state = x;
   return Select(x > previous, x - previous, Select(previous > x, previous - x, V(kTiny)));
@@ -160,7 +169,7 @@ V AbsoluteChange(V& state, V x) {
 
 // Slowly tracked level of x, shaped by a parabolic sine approximation; rate r and retain k are set per block.
 template <typename V>
-V SlowTracker(V& level, V& shape, V x, double mix, double rate, double retain) {
+[[gnu::always_inline]] inline V SlowTracker(V& level, V& shape, V x, double mix, double rate, double retain) {
   if (mix == 1.0) {
     return V(0.0);
   }
@@ -192,10 +201,11 @@ inline std::uint64_t NextNoiseWord(NoiseState& state) {
   return result;
 }
 
-// 0 or 1, each with probability close to one half. Draws one word.
+// 0 or 1, each with probability close to one half: (r mod 44100) div 22050, which is the lowest bit of r div 22050
+// (44100 being twice 22050). Draws one word.
 inline int NoiseBitIndex(NoiseState& state) {
   const std::uint64_t r = NextNoiseWord(state);
-  return static_cast<int>((r % 44100U) / 22050U);
+  return static_cast<int>((r / 22050U) & 1U);
 }
 
 inline double NoiseBit(NoiseState& state) { return static_cast<double>(NoiseBitIndex(state)); }
@@ -233,14 +243,14 @@ inline constexpr double kMaxDesignFraction = 0.45;
 // K = tan(pi f / fs) for a frequency given as its fraction f / fs of the filter's rate, limited to
 // kMaxDesignFraction (a fraction that is not a number passes). Every design takes its K from here.
 template <typename V>
-V PrewarpedFraction(V fraction) {
+[[gnu::always_inline]] inline V PrewarpedFraction(V fraction) {
   const V limited = Select(fraction > kMaxDesignFraction, V(kMaxDesignFraction), fraction);
-  return fn::Tan(limited * std::numbers::pi);
+  return math::Tan(limited * std::numbers::pi);
 }
 
 // The designs write the five coefficients and leave the running state alone. K = tan(pi f / fs).
 template <typename V, typename Q>
-void DesignLowPass(Biquad<V>& slot, V k, Q q) {
+[[gnu::always_inline]] inline void DesignLowPass(Biquad<V>& slot, V k, Q q) {
   const V n = 1.0 / (1.0 + k / q + k * k);
   slot.b0 = k * k * n;
   slot.b1 = 2.0 * slot.b0;
@@ -250,7 +260,7 @@ void DesignLowPass(Biquad<V>& slot, V k, Q q) {
 }
 
 template <typename V, typename Q>
-void DesignHighPass(Biquad<V>& slot, V k, Q q) {
+[[gnu::always_inline]] inline void DesignHighPass(Biquad<V>& slot, V k, Q q) {
   const V n = 1.0 / (1.0 + k / q + k * k);
   slot.b0 = n;
   slot.b1 = -2.0 * n;
@@ -261,7 +271,7 @@ void DesignHighPass(Biquad<V>& slot, V k, Q q) {
 
 // Constant 0 dB peak band-pass; its zero middle coefficient is stored as kTiny.
 template <typename V, typename Q>
-void DesignBandPass(Biquad<V>& slot, V k, Q q) {
+[[gnu::always_inline]] inline void DesignBandPass(Biquad<V>& slot, V k, Q q) {
   const V n = 1.0 / (1.0 + k / q + k * k);
   slot.b0 = k / q * n;
   slot.b1 = V(kTiny);
@@ -272,7 +282,7 @@ void DesignBandPass(Biquad<V>& slot, V k, Q q) {
 
 // Transposed direct form II; every stored state carries kTiny.
 template <typename V>
-V RunBiquad(Biquad<V>& slot, V x) {
+[[gnu::always_inline]] inline V RunBiquad(Biquad<V>& slot, V x) {
   const V y = slot.b0 * x + slot.z1 + kTiny;
   slot.z1 = slot.b1 * x + slot.z2 - slot.a1 * y + kTiny;
   slot.z2 = slot.b2 * x - slot.a2 * y + kTiny;

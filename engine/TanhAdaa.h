@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/Functions.h"
+#include "engine/Math.h"
 #include "engine/Lanes.h"
 
 namespace oxlen::engine {
@@ -28,8 +28,9 @@ inline constexpr std::array<double, 8> kDilogDenominator = {
 };
 
 // Horner's scheme from the highest power down.
-inline double EvaluatePolynomial(const std::array<double, 8>& coefficients, double z) {
-  double value = coefficients.back();
+template <typename V>
+[[gnu::always_inline]] inline V EvaluatePolynomial(const std::array<double, 8>& coefficients, V z) {
+  V value = coefficients.back();
 #pragma GCC unroll 8
   for (int power = static_cast<int>(coefficients.size()) - 2; power >= 0; --power) {
     value = value * z + coefficients[static_cast<std::size_t>(power)];
@@ -44,13 +45,13 @@ inline double Dilogarithm(double x) {
   double r = 0.0;
   double s = 1.0;
   if (x < -1.0) {
-    const double l = fn::Log(1.0 - x);
+    const double l = math::Log(1.0 - x);
     y = 1.0 / (1.0 - x);
-    r = (0.5 * l - fn::Log(-x)) * l - kPiSquaredOverSix;
+    r = (0.5 * l - math::Log(-x)) * l - kPiSquaredOverSix;
   } else if (x == -1.0) {
     return -kPiSquaredOverTwelve;
   } else if (x < 0.0) {
-    const double l = fn::Log1p(-x);
+    const double l = math::Log1p(-x);
     y = x / (x - 1.0);
     r = -0.5 * l * l;
     s = -1.0;
@@ -60,16 +61,16 @@ inline double Dilogarithm(double x) {
     y = x;
   } else if (x < 1.0) {
     y = 1.0 - x;
-    r = kPiSquaredOverSix - fn::Log(1.0 - x) * fn::Log(x);
+    r = kPiSquaredOverSix - math::Log(1.0 - x) * math::Log(x);
     s = -1.0;
   } else if (x == 1.0) {
     return kPiSquaredOverSix;
   } else if (x < 2.0) {
-    const double l = fn::Log(x);
+    const double l = math::Log(x);
     y = 1.0 - 1.0 / x;
-    r = kPiSquaredOverSix - l * (fn::Log(y) + 0.5 * l);
+    r = kPiSquaredOverSix - l * (math::Log(y) + 0.5 * l);
   } else {
-    const double l = fn::Log(x);
+    const double l = math::Log(x);
     y = 1.0 / x;
     r = kPiSquaredOverThree - 0.5 * l * l;
     s = -1.0;
@@ -81,21 +82,55 @@ inline double Dilogarithm(double x) {
 // ln(cosh(u)). Where cosh overflows (|u| above about 710) ln(cosh(u)) is |u| - ln 2 to the last bit, so that
 // value stands in and a huge argument gives a finite level instead of infinity.
 inline double LogCosh(double u) {
-  const double value = fn::Log(fn::Cosh(u));
+  const double value = math::Log(math::Cosh(u));
   return std::isfinite(value) ? value : std::abs(u) - std::numbers::ln2;
+}
+
+inline Lanes LogCosh(Lanes u) {
+  const Lanes value = math::Log(math::Cosh(u));
+  return Select(value - value == 0.0, value, Abs(u) - std::numbers::ln2);
 }
 
 // The second antiderivative of tanh that is 0 at 0: its derivative is ln(cosh(x)). The function is odd; where
 // exp(-2x) overflows (x below about -354) the value comes from the positive side, where the formula holds.
 inline double TanhAntiderivative2(double x) {
-  const double e = fn::Exp(-2.0 * x);
+  const double e = math::Exp(-2.0 * x);
   if (std::isinf(e)) {
     return -TanhAntiderivative2(-x);
   }
-  const double a = fn::Log(e + 1.0);
+  const double a = math::Log(e + 1.0);
   const double c = LogCosh(x);
-  const double piSquared = fn::Pow(std::numbers::pi, 2.0);
-  return piSquared / 24.0 + ((Dilogarithm(-e) - (a + a + x - (c + c)) * x) * 0.5);
+  constexpr double kPiSquared = std::numbers::pi * std::numbers::pi;  // pi to the power 2, correctly rounded
+  return kPiSquared / 24.0 + ((Dilogarithm(-e) - (a + a + x - (c + c)) * x) * 0.5);
+}
+
+// Dilogarithm of both lanes, for arguments of at most 0 (those the antiderivative passes, -e^(-2x)), bit for bit
+// the scalar function's results; any other lane goes through the scalar function. Below -1 the scalar function
+// takes ln(1 - x), which is ln(1 + u) for the exact u = (1 - x) - 1, so one ln(1 + u) serves both branches.
+inline Lanes DilogarithmOfNegative(Lanes x) {
+  const LaneMask belowMinusOne = x < -1.0;
+  const Lanes oneMinusX = 1.0 - x;
+  const Lanes l = math::Log1p(Select(belowMinusOne, oneMinusX - 1.0, -x));
+  const Lanes logOfNegative = math::Log(Select(belowMinusOne, -x, Lanes(1.0)));
+  const Lanes y = Select(belowMinusOne, 1.0 / oneMinusX, x / (x - 1.0));
+  const Lanes r = Select(belowMinusOne, (0.5 * l - logOfNegative) * l - kPiSquaredOverSix, -0.5 * l * l);
+  const Lanes sy = Select(belowMinusOne, y, -y);
+  const Lanes z = y - 0.25;
+  Lanes value = (EvaluatePolynomial(kDilogNumerator, z) * sy) / EvaluatePolynomial(kDilogDenominator, z) + r;
+  value = Select(x == -1.0, Lanes(-kPiSquaredOverTwelve), value);
+  value = Select(x == 0.0, Lanes(0.0), value);
+  const LaneMask other = !(x <= 0.0);
+  return Any(other) ? FixLanes(other, value, x, [](double v) { return Dilogarithm(v); }) : value;
+}
+
+inline Lanes TanhAntiderivative2(Lanes x) {
+  const Lanes e = math::Exp(-2.0 * x);
+  const Lanes a = math::Log(e + 1.0);
+  const Lanes c = LogCosh(x);
+  constexpr double kPiSquared = std::numbers::pi * std::numbers::pi;
+  const Lanes value = kPiSquared / 24.0 + ((DilogarithmOfNegative(-e) - (a + a + x - (c + c)) * x) * 0.5);
+  const LaneMask overflow = e == __builtin_inf();
+  return Any(overflow) ? FixLanes(overflow, value, x, [](double v) { return TanhAntiderivative2(v); }) : value;
 }
 
 // Inputs closer than this count as equal: the divided differences fall back to their limits.
@@ -115,16 +150,14 @@ struct TanhAdaaState {
   double previousSlope = 0.0;     // the previous first divided difference
 };
 
-// One output sample of tanh anti-aliased by the second-order antiderivative method. For a slowly changing
-// input it follows tanh of the input one sample late.
-inline double TanhAdaa2(TanhAdaaState& state, double input) {
-  const double x = std::clamp(input, -kAdaaInputLimit, kAdaaInputLimit);
+// One step of TanhAdaa2 for the limited input x whose antiderivative is `integral`.
+inline double TanhAdaa2Step(TanhAdaaState& state, double x, double integral) {
   const double x1 = state.previousInput;
   const double x2 = state.olderInput;
   const bool near1 = kAdaaTolerance > std::abs(x - x1);
   const bool near2 = kAdaaTolerance > std::abs(x - x2);
 
-  state.currentIntegral = TanhAntiderivative2(x);
+  state.currentIntegral = integral;
   const double slope =
       near1 ? LogCosh((x + x1) * 0.5) : (state.currentIntegral - state.previousIntegral) / (x - x1);
 
@@ -148,6 +181,13 @@ inline double TanhAdaa2(TanhAdaaState& state, double input) {
   return y;
 }
 
+// One output sample of tanh anti-aliased by the second-order antiderivative method. For a slowly changing
+// input it follows tanh of the input one sample late.
+inline double TanhAdaa2(TanhAdaaState& state, double input) {
+  const double x = std::clamp(input, -kAdaaInputLimit, kAdaaInputLimit);
+  return TanhAdaa2Step(state, x, TanhAntiderivative2(x));
+}
+
 // The two instances of the vari-gain stage, one per lane: lane 0 the difference, lane 1 the sum.
 struct TanhAdaaLanes {
   Lanes previousInput;
@@ -169,14 +209,29 @@ struct TanhAdaaLanes {
   }
 };
 
-// One output sample of each lane's instance.
+// One output sample of each lane's instance. Both antiderivatives are worked out side by side; a lane whose inputs
+// come within the tolerance of the previous ones takes the scalar step's fall-backs.
 inline Lanes TanhAdaa2(TanhAdaaLanes& state, Lanes input) {
-  Lanes y;
-  for (int lane = 0; lane < 2; ++lane) {
-    TanhAdaaState one = state.Lane(lane);
-    y.Set(lane, TanhAdaa2(one, input[lane]));
-    state.SetLane(lane, one);
+  const Lanes x = AtLeast(AtMost(input, Lanes(kAdaaInputLimit)), Lanes(-kAdaaInputLimit));
+  const Lanes x1 = state.previousInput;
+  const Lanes x2 = state.olderInput;
+  const LaneMask near = kAdaaTolerance > Abs(x - x1) || kAdaaTolerance > Abs(x - x2);
+  const Lanes integral = TanhAntiderivative2(x);
+  Lanes slope = (integral - state.previousIntegral) / (x - x1);
+  Lanes y = (2.0 / (x - x2)) * (slope - state.previousSlope);
+  if (Any(near)) {
+    ForLanes(near, [&](int lane) {
+      TanhAdaaState one = state.Lane(lane);
+      const double out = TanhAdaa2Step(one, x[lane], integral[lane]);
+      y.Set(lane, out);
+      slope.Set(lane, one.previousSlope);
+    });
   }
+  state.currentIntegral = integral;
+  state.previousSlope = slope;
+  state.olderInput = x1;
+  state.previousInput = x;
+  state.previousIntegral = integral;
   return y;
 }
 

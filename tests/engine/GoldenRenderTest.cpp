@@ -1,8 +1,8 @@
 // Short stereo renders, one per combination of mode, sub-step count, vari-gain stage, channel link and timing
 // noise, compared bit for bit with the outputs stored under tests/engine/golden/ (raw little-endian 64-bit
 // samples, left and right interleaved). They guard changes to the engine's structure that must not change a
-// single output bit. The input is built from exact arithmetic alone (no sin, no C library), so it is the same
-// on every system.
+// single output bit. The input is built from exact arithmetic alone (no sin, no C library) and the engine uses
+// no C library function, so the outputs are the same on every system.
 //
 // To store new outputs (only after a change that is meant to alter them): run this test with
 // OXLEN_REMAKE_ENGINE_GOLDEN=1 in the environment.

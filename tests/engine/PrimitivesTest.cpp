@@ -188,6 +188,13 @@ TEST(Noise, BitsAndJitter) {
     ones += bit;
   }
   EXPECT_NEAR(ones / kDraws, 0.5, 0.01);
+
+  // Every bit is (word mod 44100) div 22050 of its word.
+  NoiseState words{0x9E3779B97F4A7C15ULL, 0xD1B54A32D192ED03ULL};
+  NoiseState drawn = words;
+  for (int i = 0; i < kDraws; ++i) {
+    ASSERT_EQ(NoiseBitIndex(drawn), static_cast<int>((NextNoiseWord(words) % 44100U) / 22050U)) << i;
+  }
 }
 
 TEST(Biquad, DesignCoefficientsForKAndQOfOne) {

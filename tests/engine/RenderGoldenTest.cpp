@@ -1,7 +1,7 @@
 // Fixed renders at the rates the hosts use, compared bit for bit with the output this engine gave when the
 // hashes were taken: a guard for changes that must leave those rates untouched (the limit on design
-// frequencies acts only below them). The hashes depend on the platform's math library (tan, exp, log, pow,
-// cos, sin), so this runs on Linux only.
+// frequencies acts only below them). The engine's output depends on no C library, but this test's input is made
+// with the C library's sin, so it runs on Linux only (GoldenRenderTest.cpp covers every system).
 
 #include <gtest/gtest.h>
 
@@ -103,12 +103,12 @@ constexpr double kRates[] = {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 19200
 
 // kGolden[rate][scenario], taken from this engine's output.
 constexpr std::uint64_t kGolden[6][5] = {
-    {0x88bbb19b4cbdbb17ULL, 0x3b0a9825d39a5589ULL, 0x8e2af10a7e575a49ULL, 0x95ba9722b907ceadULL, 0x0949fa401e39470aULL},
-    {0x85498f311d701eafULL, 0xc0f25c67676b7533ULL, 0xfdd58d0222e8033cULL, 0x702e8e0bad3b8218ULL, 0x9cd8150f6ce1e58aULL},
-    {0xff4b6aa57e4762c7ULL, 0x498e6f238c24fe75ULL, 0x097d34eccb29dbb9ULL, 0x28da68e4af649eb7ULL, 0xb4aee9899bcfdb84ULL},
-    {0xca75383dea3c26e0ULL, 0xc30c3610332727b3ULL, 0x2afd034ec37199faULL, 0x5564bca0c4ac1c70ULL, 0x8384fe5f079b9f32ULL},
-    {0xa6ada5c31465ebbbULL, 0x60561c37b733d2f6ULL, 0x7e356639bbe02a25ULL, 0xfd96f147acb5cfc2ULL, 0xb13bdb0e83583480ULL},
-    {0xa8ff18a24c1bcf05ULL, 0x9b4cff81f391b9d2ULL, 0xb8754a4ed84435a1ULL, 0x1f09cedbf043f1c4ULL, 0x3d808872aa3c8148ULL},
+    {0xac29370a09fa092aULL, 0xdf30711a130efa43ULL, 0xbf5516752a8863f1ULL, 0x95377cd077d2b552ULL, 0xa3282c0a1716283fULL},
+    {0x5542c05ae6988ff6ULL, 0xe5f5b5c78b322dbcULL, 0x98562d5fd8fefbb1ULL, 0xd2a750c3192a4580ULL, 0x7eeaddcbc6a8c1f2ULL},
+    {0x958c49fd60f7fe9fULL, 0x925fd56645d31643ULL, 0x8801d9cf4b1ca384ULL, 0x7d7c93b8887d73f9ULL, 0xc9bd929b92b65e5eULL},
+    {0xaaca718244f933e5ULL, 0xdf2d5404b82812fcULL, 0xfd66e4a926960893ULL, 0x641621b26807661eULL, 0x62bf1cf00291b527ULL},
+    {0x5e668e3ed3eb368aULL, 0x10d2aca95b10fca9ULL, 0x418409e70a7a688dULL, 0x2f4a5c2a7db9fc77ULL, 0x3f8fbd96e02390f9ULL},
+    {0x4cda3d5bafbdaf5fULL, 0x67ee3064a12bfdfcULL, 0xfad1e9741f1b3d7bULL, 0x837c71fb83a13485ULL, 0x341da09cef58e563ULL},
 };
 
 TEST(RenderGolden, HostRatesRenderBitForBitAsBefore) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -212,6 +214,71 @@ TEST(TanhAdaa2, OutputAndStateStayFiniteForHugeInputsAndRecover) {
         ASSERT_EQ(y, reference) << huge << " at " << n;
       }
     }
+  }
+}
+
+bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+TEST(TanhAdaaLanes, EachLaneIsTheScalarResultBitForBit) {
+  // The vari-gain stage runs its two instances side by side: every output and every state value of a lane must be
+  // those of a scalar instance fed the same inputs, through the ordinary step, both fall-backs (inputs returning
+  // within the tolerance), the overflow of exp(-2x) and the input limit.
+  TanhAdaaLanes lanes;
+  std::array<TanhAdaaState, 2> scalar{};
+  std::uint64_t x = 0x2545F4914F6CDD1DULL;
+  const auto random = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return static_cast<double>(x >> 11) * 0x1p-53;
+  };
+  std::array<double, 2> input{0.0, 0.0};
+  for (int n = 0; n < 20000; ++n) {
+    for (int lane = 0; lane < 2; ++lane) {
+      const double r = random();
+      double& v = input[static_cast<std::size_t>(lane)];
+      if (r < 0.1) {
+        v = v + 4e-6 * (random() - 0.5);  // within the tolerance of the previous input
+      } else if (r < 0.15) {
+        v = -v;
+      } else if (r < 0.17) {
+        v = (random() - 0.5) * 2e7;  // beyond the limit and the overflow of exp(-2x)
+      } else if (r < 0.2) {
+        v = (random() - 0.5) * 1600.0;
+      } else {
+        v = 0.9 * v + (random() - 0.5) * 3.0;
+      }
+    }
+    const Lanes y = TanhAdaa2(lanes, Lanes(input[0], input[1]));
+    for (int lane = 0; lane < 2; ++lane) {
+      TanhAdaaState& one = scalar[static_cast<std::size_t>(lane)];
+      const double expected = TanhAdaa2(one, input[static_cast<std::size_t>(lane)]);
+      const TanhAdaaState got = lanes.Lane(lane);
+      ASSERT_TRUE(Same(y[lane], expected)) << "sample " << n << ", lane " << lane;
+      ASSERT_TRUE(Same(got.previousInput, one.previousInput) && Same(got.olderInput, one.olderInput) &&
+                  Same(got.previousIntegral, one.previousIntegral) && Same(got.previousSlope, one.previousSlope))
+          << "sample " << n << ", lane " << lane;
+    }
+  }
+}
+
+TEST(TanhAdaaLanes, DilogarithmAndAntiderivativeLanesMatchTheScalarFunctions) {
+  for (int i = -4000; i <= 4000; ++i) {
+    // Dilogarithm arguments from -1e6 to 0, densest near -1; antiderivative arguments from -800 to 800.
+    const double t = i / 4000.0;
+    const double d0 = -std::pow(10.0, 6.0 * t);
+    const double d1 = -1.0 + t * 1e-3;
+    const Lanes dilog = DilogarithmOfNegative(Lanes(d0, d1));
+    EXPECT_TRUE(Same(dilog[0], Dilogarithm(d0))) << d0;
+    EXPECT_TRUE(Same(dilog[1], Dilogarithm(d1))) << d1;
+    const double a0 = 800.0 * t;
+    const double a1 = 3.0 * t + 1e-9;
+    const Lanes integral = TanhAntiderivative2(Lanes(a0, a1));
+    EXPECT_TRUE(Same(integral[0], TanhAntiderivative2(a0))) << a0;
+    EXPECT_TRUE(Same(integral[1], TanhAntiderivative2(a1))) << a1;
+  }
+  for (const double special : {0.0, -0.0, -1.0, 0.25, 1.0, 3.0}) {
+    EXPECT_TRUE(Same(DilogarithmOfNegative(Lanes(special, -2.0))[0], Dilogarithm(special))) << special;
   }
 }
 
