@@ -82,6 +82,20 @@ struct SubStepTables {
   ByBit<PerSubStep> gainRamp{};       // gain computer: CircleRamp(J k o)
 };
 
+// The tables for both lanes at once, indexed by the two lanes' bits (lane 0's bit + 2 lane 1's): each entry holds
+// lane 0's value for its bit and lane 1's for its, so that a sub-step loads it in one.
+struct LaneSubStepTables {
+  using PerSubStep = std::array<Lanes, kMaxSubSteps>;
+  template <typename T>
+  using ByBits = std::array<T, 4>;
+
+  ByBits<Lanes> jitter{};
+  ByBits<PerSubStep> currentWeight{};
+  ByBits<PerSubStep> previousWeight{};
+  ByBits<PerSubStep> envelopeRamp{};
+  ByBits<PerSubStep> gainRamp{};
+};
+
 // A sample's noise bits: one per sub-step of each loop that runs (per channel the follower and the envelope, then
 // per channel the gain computer), in the order the loops would draw them one channel after the other. They are
 // drawn before the channels run side by side.
@@ -93,15 +107,10 @@ struct LaneNoise {
   std::array<const std::uint8_t*, 2> lane;
 };
 
-// A table's value at sub-step l for each lane's bit.
-[[gnu::always_inline]] inline Lanes Pick(const SubStepTables::ByBit<SubStepTables::PerSubStep>& table,
-                                         LaneNoise bits, int l) {
+// The index of sub-step l's entry in the tables for both lanes.
+[[gnu::always_inline]] inline std::size_t BitsIndex(LaneNoise bits, int l) {
   const auto at = static_cast<std::size_t>(l);
-  return {table[bits.lane[0][at]][at], table[bits.lane[1][at]][at]};
-}
-[[gnu::always_inline]] inline Lanes Pick(const SubStepTables::ByBit<double>& table, LaneNoise bits, int l) {
-  const auto at = static_cast<std::size_t>(l);
-  return {table[bits.lane[0][at]], table[bits.lane[1][at]]};
+  return static_cast<std::size_t>(bits.lane[0][at]) + 2U * bits.lane[1][at];
 }
 
 // Draws a sample's noise bits in order, a few at a time, so that the generator's chain of dependent steps can run
@@ -116,8 +125,9 @@ class NoiseDraws {
   [[gnu::always_inline]] void Draw(int more) {
     const int end = done_ + more < count_ ? done_ + more : count_;
     NoiseState generator = generator_;
+    std::uint8_t* const bits = bits_;
     for (int at = done_; at < end; ++at) {
-      bits_[at] = static_cast<std::uint8_t>(NoiseBitIndex(generator));
+      bits[at] = static_cast<std::uint8_t>(NoiseBitIndex(generator));
     }
     generator_ = generator;
     done_ = end > done_ ? end : done_;
@@ -162,6 +172,7 @@ struct BlockValues {
   double detectorMuDiffWeight = kTiny;
   double sampleRateNormFactor = 1.0;  // 1 - sampleRateNorm, in single precision
   SubStepTables subSteps{};
+  LaneSubStepTables laneSubSteps{};
 };
 
 }  // namespace oxlen::engine

@@ -88,7 +88,7 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
                              int factor, LaneNoise followerBits, LaneNoise envelopeBits, NoiseDraws& nextSample) {
   LevelDetector d = detector;
   const double o = block.subStepWeight;
-  const SubStepTables& tables = block.subSteps;
+  const LaneSubStepTables& tables = block.laneSubSteps;
   const Lanes threshold = s.threshold;
   const Lanes current = input;
   const Lanes previous = d.previousInput;
@@ -110,8 +110,8 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   const auto followerChain = [&](int l) __attribute__((always_inline)) {
     nextSample.Draw(4);
     const auto at = static_cast<std::size_t>(l);
-    const Lanes x =
-        Pick(tables.currentWeight, followerBits, l) * current + Pick(tables.previousWeight, followerBits, l) * previous;
+    const std::size_t bits = BitsIndex(followerBits, l);
+    const Lanes x = tables.currentWeight[bits][at] * current + tables.previousWeight[bits][at] * previous;
     interpolated[at] = x;
     const Lanes change = AbsoluteChange(d.lastSubStepInput, x);
     // Grouped left to right, (change x rate weight) x o: change x (rate weight x o) rounds differently.
@@ -171,7 +171,7 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   const bool anyProgramDependent = Any(s.programDependent);
   const auto envelopeLevel = [&](int l) __attribute__((always_inline)) {
     const auto at = static_cast<std::size_t>(l);
-    const Lanes ramp = Pick(tables.envelopeRamp, envelopeBits, l);
+    const Lanes ramp = tables.envelopeRamp[BitsIndex(envelopeBits, l)][at];
     const Lanes level =
         TwoPointAverage(d.levelAverager, Abs(ramp * slope * rampGain + (slope * static_cast<double>(l) + mid)), 1.0);
     const Lanes levelDb = AmplitudeToDb(level + 1.0);
@@ -191,7 +191,7 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
     const Lanes envelope = d.envelope;
     const Lanes releaseTarget = (1.0 - releaseSteps[at]) * envelope;
     const Lanes attackTarget = (1.0 - attackStep) * envelope + (levelsDb[at] + 1.0) * attackStep;
-    const Lanes attackWeight = LimitWeight(levels[at] * Pick(tables.jitter, envelopeBits, l));
+    const Lanes attackWeight = LimitWeight(levels[at] * tables.jitter[BitsIndex(envelopeBits, l)]);
     const Lanes next =
         TwoPointAverage(d.envelopeAverager, SmoothCrossfade(releaseTarget, attackTarget, attackWeight), 1.0);
     d.envelope = next;

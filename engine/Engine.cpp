@@ -269,6 +269,18 @@ void Engine::ComputeSubStepTables() {
       t.gainRamp[bit][l] = CircleRamp(jitter * l * o);
     }
   }
+  LaneSubStepTables& lanes = block.laneSubSteps;
+  for (std::size_t bits = 0; bits < 4; ++bits) {
+    const std::size_t first = bits & 1U;
+    const std::size_t second = bits >> 1;
+    lanes.jitter[bits] = Lanes(t.jitter[first], t.jitter[second]);
+    for (std::size_t l = 0; l < static_cast<std::size_t>(state.oversamplingFactor); ++l) {
+      lanes.currentWeight[bits][l] = Lanes(t.currentWeight[first][l], t.currentWeight[second][l]);
+      lanes.previousWeight[bits][l] = Lanes(t.previousWeight[first][l], t.previousWeight[second][l]);
+      lanes.envelopeRamp[bits][l] = Lanes(t.envelopeRamp[first][l], t.envelopeRamp[second][l]);
+      lanes.gainRamp[bits][l] = Lanes(t.gainRamp[first][l], t.gainRamp[second][l]);
+    }
+  }
 }
 
 // Channel 0 takes the L set; channel 1 the R set when the channels are independent, else the L set, except

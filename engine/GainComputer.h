@@ -27,7 +27,7 @@ inline Lanes RunGainComputer(GainComputer& g, Lanes level, Lanes gainThreshold, 
   const Lanes mid = g.previousLevel * 0.5 + level * 0.5;
   const double rampGain = block.oversamplingGain;
   for (int k = 0; k < factor; ++k) {
-    const Lanes ramp = Pick(block.subSteps.gainRamp, bits, k);
+    const Lanes ramp = block.laneSubSteps.gainRamp[BitsIndex(bits, k)][static_cast<std::size_t>(k)];
     sum += 1.0 / (ramp * slope * rampGain + (slope * static_cast<double>(k) + mid) + 1.0);
   }
   g.previousLevel = level;

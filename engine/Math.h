@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/Lanes.h"
 #include "engine/MathTables.h"
@@ -311,9 +312,21 @@ template <typename V>
 // cos of a reduced argument, by its quadrant: cos, -sin, -cos, sin.
 template <typename V>
 [[gnu::always_inline]] inline V CosOfReduced(const Reduced<V>& a) {
-  const Parts<V> c = CosKernel(a.y0, a.y1);
-  const Parts<V> s = SinKernel(a.y0, a.y1);
-  const V value = Select(MaskFromBit(a.quadrant & Constant<V>(1)), s.hi + s.lo, c.hi + c.lo);
+  V value;
+  if constexpr (std::is_same_v<V, double>) {
+    // One value: only the kernel its quadrant needs.
+    if ((a.quadrant & 1U) != 0) {
+      const Parts<V> s = SinKernel(a.y0, a.y1);
+      value = s.hi + s.lo;
+    } else {
+      const Parts<V> c = CosKernel(a.y0, a.y1);
+      value = c.hi + c.lo;
+    }
+  } else {
+    const Parts<V> c = CosKernel(a.y0, a.y1);
+    const Parts<V> s = SinKernel(a.y0, a.y1);
+    value = Select(MaskFromBit(a.quadrant & Constant<V>(1)), s.hi + s.lo, c.hi + c.lo);
+  }
   const auto negate = ((a.quadrant + Constant<V>(1)) & Constant<V>(2)) << 62;
   return FromBits(BitsOf(value) ^ negate);
 }
@@ -371,20 +384,28 @@ template <typename V>
 template <typename V>
 [[gnu::always_inline]] inline V Cosh(V x) {
   const V ax = Abs(x);
-  const V z = ax * ax;
-  const V series =
-      1.0 + z * (0.5 + z * ((1.0 / 24.0) + z * ((1.0 / 720.0) + z * ((1.0 / 40320.0) +
-                                                                    z * ((1.0 / 3628800.0) + z * (1.0 / 479001600.0))))));
   const Parts<V> half = ExpParts(ax, V(0.0), -1);
+  V value = half.hi;
   const auto middle = ax <= 20.0;
-  const V h = Select(middle, half.hi, V(1.0));
-  const V hLo = Select(middle, half.lo, V(0.0));
-  const V q = 0.25 / h;  // 1 / (4 h)
-  const Parts<V> product = TwoProduct(q, h);
-  const V qLo = (((0.25 - product.hi) - product.lo) - q * hLo) / h;
-  const Parts<V> sum = TwoSum(h, q);
-  const V blended = sum.hi + (sum.lo + (hLo + qLo));
-  return Select(ax < 0.25, series, Select(middle, blended, half.hi));
+  if (Any(middle)) {
+    const V h = Select(middle, half.hi, V(1.0));
+    const V hLo = Select(middle, half.lo, V(0.0));
+    const V q = 0.25 / h;  // 1 / (4 h)
+    const Parts<V> product = TwoProduct(q, h);
+    const V qLo = (((0.25 - product.hi) - product.lo) - q * hLo) / h;
+    const Parts<V> sum = TwoSum(h, q);
+    value = Select(middle, sum.hi + (sum.lo + (hLo + qLo)), value);
+  }
+  const auto small = ax < 0.25;
+  if (Any(small)) {
+    const V z = ax * ax;
+    constexpr double k8 = 1.0 / 40320.0;
+    constexpr double k10 = 1.0 / 3628800.0;
+    constexpr double k12 = 1.0 / 479001600.0;
+    value = Select(small, 1.0 + z * (0.5 + z * ((1.0 / 24.0) + z * ((1.0 / 720.0) + z * (k8 + z * (k10 + z * k12))))),
+                   value);
+  }
+  return value;
 }
 
 // --- pow ---

@@ -83,7 +83,8 @@ TEST(LowSampleRates, BandsAboveTheLimitAreDesignedAtIt) {
     EngineHarness h(rate);
     h.SetUpOnly();
     const double expected = std::min(10893.0, 0.45 * rate);
-    EXPECT_NEAR(BandCentre(ChannelFilter(h.State().character.filters.band10893, 0), rate), expected, 1e-6 * expected) << rate;
+    const BiquadSlot band = ChannelFilter(h.State().character.filters.band10893, 0);
+    EXPECT_NEAR(BandCentre(band, rate), expected, 1e-6 * expected) << rate;
   }
 }
 

@@ -130,7 +130,8 @@ void ExpectWithinTwoUlps(const Function& f, std::initializer_list<SweepCase> swe
     double worst = 0.0;
     const double error = LargestError(f, Sweep(s.a, s.b, s.count, s.logarithmic), worst);
     EXPECT_LE(error, 2.0) << f.name << " on [" << s.a << ", " << s.b << "]: " << error << " ulps at " << worst;
-    ::testing::Test::RecordProperty(f.name + " [" + std::to_string(s.a) + ", " + std::to_string(s.b) + "] ulps", std::to_string(error));
+    ::testing::Test::RecordProperty(f.name + " [" + std::to_string(s.a) + ", " + std::to_string(s.b) + "] ulps",
+                                    std::to_string(error));
   }
 }
 
@@ -334,7 +335,8 @@ TEST(MathTables, EntriesHoldTheirValues) {
     const std::uint64_t start = kLogOffset + (static_cast<std::uint64_t>(i) << (52 - kLogTableBits));
     const std::uint64_t end = start + (1ULL << (52 - kLogTableBits)) - 1;
     for (const std::uint64_t bits : {start, end}) {
-      EXPECT_LE(std::fabs(static_cast<long double>(std::bit_cast<double>(bits)) * static_cast<long double>(e.invc) - 1.0L), 0x1p-8L) << i;
+      const long double z = static_cast<long double>(std::bit_cast<double>(bits));
+      EXPECT_LE(std::fabs(z * static_cast<long double>(e.invc) - 1.0L), 0x1p-8L) << i;
     }
   }
   EXPECT_EQ(kLogTable[static_cast<std::size_t>((std::bit_cast<std::uint64_t>(1.0) - kLogOffset) >>
