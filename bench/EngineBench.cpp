@@ -13,15 +13,15 @@
 #include <random>
 #include <vector>
 
-#include "core/EngineSettingsMap.h"
 #include "bench/frozen/Engine.h"
+#include "core/EngineSettingsMap.h"
 #include "engine/Engine.h"
 
 namespace {
 
+using oxlen::ParamValues;
 using oxlen::engine::kInputChannelCount;
 using oxlen::engine::kOutputChannelCount;
-using oxlen::ParamValues;
 
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlockFrames = 512;

@@ -158,8 +158,10 @@ void MakeNamedFactoryPresets(platform::IPluginBase& plugin) {
     std::array<ParamValuePair, kListed> listed{};
     std::size_t n = 0;
     for (const ParamValuePair& pair : kNamedPresetFixedValues) listed[n++] = pair;
-    for (std::size_t c = 0; c < kChannelColumns.size(); ++c) listed[n++] = {kChannelColumns[c], kChannelControls[preset][c]};
-    for (std::size_t c = 0; c < kGlobalColumns.size(); ++c) listed[n++] = {kGlobalColumns[c], kGlobalControls[preset][c]};
+    for (std::size_t c = 0; c < kChannelColumns.size(); ++c)
+      listed[n++] = {kChannelColumns[c], kChannelControls[preset][c]};
+    for (std::size_t c = 0; c < kGlobalColumns.size(); ++c)
+      listed[n++] = {kGlobalColumns[c], kGlobalControls[preset][c]};
     plugin.MakePresetFromNamedParams(kFactoryPresetNames[preset + 1], listed);
   }
 }

@@ -231,8 +231,8 @@ void Oxlen::CopyComparisonSlot(int from, int to) {
 }
 
 void Oxlen::HandleIdleTick() {
-  const int channels = std::min(std::max(2, ConnectedChannelCount(platform::Output)),
-                                static_cast<int>(MeterReadoutValues().size()));
+  const int channels =
+      std::min(std::max(2, ConnectedChannelCount(platform::Output)), static_cast<int>(MeterReadoutValues().size()));
   const auto readRepaired = [](std::atomic<double>& meterValue) {
     double value = meterValue.load(std::memory_order_relaxed);
     if (!std::isnormal(value)) {

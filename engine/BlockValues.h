@@ -46,7 +46,7 @@ struct ChannelSettings {
   int tubeMode = 0;
 
   // The side's own values of the block.
-  int sidechainSource = 0;         // the input channel its side-chain sample comes from
+  int sidechainSource = 0;  // the input channel its side-chain sample comes from
   double sidechainFrequency = 0.0;
   double attackTimeMs = 0.0;
   double releaseTimeMs = 0.0;
@@ -59,8 +59,8 @@ struct ChannelSettings {
   double detectorThreshold = 0.0;  // the dead zone's threshold
   double gainThreshold = 0.0;      // pulls the gain to 1 as gain plus threshold reach 1
   double blendWeight = 0.0;
-  double boostTiltWeight = 0.0;    // side-chain gain above 0 dB
-  double cutTiltWeight = 0.0;      // side-chain gain below 0 dB
+  double boostTiltWeight = 0.0;  // side-chain gain above 0 dB
+  double cutTiltWeight = 0.0;    // side-chain gain below 0 dB
   double wetFade = 1.0;
 };
 
@@ -75,11 +75,11 @@ struct SubStepTables {
   using ByBit = std::array<T, 2>;
   using PerSubStep = std::array<double, kMaxSubSteps>;
 
-  ByBit<double> jitter{};             // SubStepJitter's factor
-  ByBit<PerSubStep> currentWeight{};  // follower: weight of this sample's input at sub-step l
-  ByBit<PerSubStep> previousWeight{}; // follower: weight of the previous sample's input
-  ByBit<PerSubStep> envelopeRamp{};   // envelope: CircleRamp(l o J)
-  ByBit<PerSubStep> gainRamp{};       // gain computer: CircleRamp(J k o)
+  ByBit<double> jitter{};              // SubStepJitter's factor
+  ByBit<PerSubStep> currentWeight{};   // follower: weight of this sample's input at sub-step l
+  ByBit<PerSubStep> previousWeight{};  // follower: weight of the previous sample's input
+  ByBit<PerSubStep> envelopeRamp{};    // envelope: CircleRamp(l o J)
+  ByBit<PerSubStep> gainRamp{};        // gain computer: CircleRamp(J k o)
 };
 
 // The tables for both lanes at once, indexed by the two lanes' bits (lane 0's bit + 2 lane 1's): each entry holds
@@ -143,8 +143,8 @@ class NoiseDraws {
 
 // Values read from the parameters and derived from them once at the start of a block.
 struct BlockValues {
-  std::array<ChannelSettings, 2> sides{};         // the L and R sets
-  PerChannel<ChannelSettings> channels{};         // what each processing channel uses
+  std::array<ChannelSettings, 2> sides{};  // the L and R sets
+  PerChannel<ChannelSettings> channels{};  // what each processing channel uses
 
   double calibrationGain = 1.0;
   double inputGain = 1.0;
@@ -168,7 +168,7 @@ struct BlockValues {
   double settleCoefficient = 0.0;
   double autoReleaseFastRate = 0.0;
   double autoReleaseSlowRate = 0.0;
-  double meterCoefficient = 0.0;   // one-pole weight of the readouts: a 0.2 s time constant
+  double meterCoefficient = 0.0;  // one-pole weight of the readouts: a 0.2 s time constant
   double detectorMuDiffWeight = kTiny;
   double sampleRateNormFactor = 1.0;  // 1 - sampleRateNorm, in single precision
   SubStepTables subSteps{};

@@ -52,7 +52,7 @@ struct CharacterFilters {
   Biquad<Lanes> reductionLowPass160;
   Biquad<Lanes> reductionHighPass9274;  // runs twice per sample below kDoubleRateBelow
   Biquad<Lanes> harmonicHighPass;
-  Biquad<Lanes> harmonicHighPass2;      // second stage of the cascade; the vari-gain stage runs it too (VariGain.h)
+  Biquad<Lanes> harmonicHighPass2;  // second stage of the cascade; the vari-gain stage runs it too (VariGain.h)
   Biquad<Lanes> inputLowPass50;
   Biquad<Lanes> inputBand60;
   Biquad<Lanes> band203;
@@ -110,7 +110,7 @@ inline constexpr double kDoubleRateBelow = 88200.0;
 
 // Weights of the character network's terms, in the order the network adds them.
 struct CharacterWeights {
-  double wetVari;             // the vari amount's share in the wet weight h
+  double wetVari;  // the vari amount's share in the wet weight h
   double reductionLowPass320;
   double reductionLowPass160;
   double doubleRateHighPass;  // the second of the two runs below kDoubleRateBelow
@@ -119,8 +119,8 @@ struct CharacterWeights {
   double deepLowPassLevel;
   double reductionHighPass9274;
   double triodeBand;
-  double levelSlope;          // the level-weighted slope term
-  double fixedSlope;          // the fixed share of the slope that "μ-Diff" moves toward
+  double levelSlope;  // the level-weighted slope term
+  double fixedSlope;  // the fixed share of the slope that "μ-Diff" moves toward
   double muDiffShare;
   double lowBandVari;
   double harmonicDrive;
@@ -133,8 +133,8 @@ struct CharacterWeights {
 };
 
 inline constexpr CharacterWeights kCharacterWeights{
-    0.15, 0.24, 0.3, 0.5, 0.25, 0.07742857284, 0.15, 0.4, 0.25, 0.25, -0.4, 0.9, 0.5, 3.0, 0.5,
-    0.42903641004, 0.30874906186, 0.16, 0.04500741397, 0.08798916064,
+    0.15, 0.24, 0.3, 0.5, 0.25, 0.07742857284, 0.15,          0.4,  0.25,          0.25,
+    -0.4, 0.9,  0.5, 3.0, 0.5,  0.42903641004, 0.30874906186, 0.16, 0.04500741397, 0.08798916064,
 };
 
 // The readout (dB) below which the character network's level weight is at its floor, and the readout range over
@@ -171,7 +171,7 @@ struct CharacterStage {
   Lanes historySmoother{kTiny};
   Lanes trackerLevel{kTiny};  // the slow tracker
   Lanes trackerShape{kTiny};
-  Lanes history{kTiny};       // the smoothed difference between the gain computer's input and output
+  Lanes history{kTiny};  // the smoothed difference between the gain computer's input and output
 
   // What a reset of the host clears; the history and the tracker's shape are kept.
   void ResetRunningState() {
@@ -212,10 +212,10 @@ inline int TubeRow(int tubeMode) { return tubeMode == 0 ? 0 : 1; }
 inline TubeLanes TubeLanesFor(const TubeConstants& first, const TubeConstants& second) {
   const auto lanes = [&](double TubeConstants::*field) { return Lanes(first.*field, second.*field); };
   const auto range = [&](double BandRanges::*field) { return Lanes(first.band.*field, second.band.*field); };
-  return {range(&BandRanges::lowerFrom), range(&BandRanges::lowerTo), range(&BandRanges::upperFrom),
-          range(&BandRanges::upperTo),   lanes(&TubeConstants::bandPassQ), lanes(&TubeConstants::wideBandPassQ),
-          lanes(&TubeConstants::cosineFactor), lanes(&TubeConstants::highPassFactor),
-          lanes(&TubeConstants::lowBandFactor)};
+  return {
+      range(&BandRanges::lowerFrom),       range(&BandRanges::lowerTo),           range(&BandRanges::upperFrom),
+      range(&BandRanges::upperTo),         lanes(&TubeConstants::bandPassQ),      lanes(&TubeConstants::wideBandPassQ),
+      lanes(&TubeConstants::cosineFactor), lanes(&TubeConstants::highPassFactor), lanes(&TubeConstants::lowBandFactor)};
 }
 
 // The character stage's settings of both channels for a block.
@@ -238,18 +238,13 @@ inline CharacterLanes CharacterLanesFor(const PerChannel<ChannelSettings>& c, in
   const TubeConstants& first = kTubeConstants[TubeRow(c[0].tubeMode)];
   const TubeConstants& second = kTubeConstants[TubeRow(c[1].tubeMode)];
   const ChannelSettings& rates = c[channelCount - 1];
-  return {Lanes(c[0].wetGain, c[1].wetGain),
-          Lanes(c[0].tubeMode, c[1].tubeMode),
-          TubeLanesFor(first, second),
-          AttackPosition(rates.attackRate),
-          ReleasePosition(rates.releaseRate),
-          rates.autoRelease == 1};
+  return {Lanes(c[0].wetGain, c[1].wetGain), Lanes(c[0].tubeMode, c[1].tubeMode), TubeLanesFor(first, second),
+          AttackPosition(rates.attackRate),  ReleasePosition(rates.releaseRate),  rates.autoRelease == 1};
 }
 
 // Centre frequency: the whole-hertz lower and upper frequencies, crossfaded smoothly by the weight.
 template <typename V, typename A, typename P, typename W>
-V BandCentreFrequency(V lowerFrom, V lowerTo, V upperFrom, V upperTo, A attackPosition, P releasePosition,
-                      W weight) {
+V BandCentreFrequency(V lowerFrom, V lowerTo, V upperFrom, V upperTo, A attackPosition, P releasePosition, W weight) {
   const V lower = math::Trunc(LinearCrossfade(lowerFrom, lowerTo, (attackPosition + releasePosition) * 0.5));
   const V upper = math::Trunc(LinearCrossfade(upperFrom, upperTo, releasePosition));
   return SmoothCrossfade(lower, upper, weight);
@@ -310,8 +305,8 @@ inline Lanes DesignTubeBandFilters(TubeBandFilters& filters, const CharacterLane
   const TubeLanes& tube = c.tube;
   const Lanes readoutWeight = TubeReadoutWeight(readoutDb);
   const Lanes releasePosition = c.autoRelease ? 1.0 - envelopeLevel : Lanes(c.releasePosition);
-  const Lanes centre = BandCentreFrequency(tube.lowerFrom, tube.lowerTo, tube.upperFrom, tube.upperTo,
-                                           c.attackPosition, releasePosition, readoutWeight);
+  const Lanes centre = BandCentreFrequency(tube.lowerFrom, tube.lowerTo, tube.upperFrom, tube.upperTo, c.attackPosition,
+                                           releasePosition, readoutWeight);
   const LaneMask changed = NeedsDesign(filters.lastDesign, centre, tube.bandPassQ, sampleRate, processed);
   if (Any(changed)) {
     const Lanes k = PrewarpedFrequency(centre, sampleRate);
@@ -326,7 +321,7 @@ inline Lanes DesignTubeBandFilters(TubeBandFilters& filters, const CharacterLane
 
 // What the character network reads besides its own state.
 struct CharacterInputs {
-  Lanes gainedInput;      // E: the wet path's input
+  Lanes gainedInput;  // E: the wet path's input
   Lanes dry;
   Lanes envelopeLevel;    // the detector level after linking
   Lanes detectorAverage;  // the follower average the detector stored in this sample
@@ -384,9 +379,8 @@ inline Lanes RunCharacterNetwork(CharacterStage& stage, Lanes work, const Charac
 
   const Lanes slope = (reduction - stage.history) / block.rateWeight;
   stage.history = OnePoleSmooth(stage.historySmoother, reduction, (block.rateWeight + 1.0) * 0.5);
-  const Lanes slopeTerm =
-      LinearCrossfade(level * wetWeight * slope * weights.levelSlope, weights.fixedSlope * slope,
-                      block.muDiff * weights.muDiffShare);
+  const Lanes slopeTerm = LinearCrossfade(level * wetWeight * slope * weights.levelSlope, weights.fixedSlope * slope,
+                                          block.muDiff * weights.muDiffShare);
   work = work - block.sampleRateNormFactor * slopeTerm;
 
   const Lanes clamped = Select(reduction < -kTrackerInputLimit, Lanes(-kTrackerInputLimit),
@@ -411,13 +405,13 @@ inline Lanes RunCharacterNetwork(CharacterStage& stage, Lanes work, const Charac
 
   const Lanes dryDifference = in.dry - work;
   const Lanes detectorAverage = in.detectorAverage;
-  const Lanes detectorLevel = OnePoleSmooth(stage.detectorLevelSmoother,
-                                            CubicSoftClip(detectorAverage * detectorAverage), kSlowSmoothing);
+  const Lanes detectorLevel =
+      OnePoleSmooth(stage.detectorLevelSmoother, CubicSoftClip(detectorAverage * detectorAverage), kSlowSmoothing);
   const Lanes band1034 = RunBiquad(filters.dryBand1034, dryDifference);
   const Lanes band2981 = RunBiquad(filters.dryBand2981, dryDifference);
   const Lanes high6509 = RunBiquad(filters.dryHighPass6509, dryDifference);
   work = (detectorLevel * band2981 * weights.dryBand2981 + high6509 * weights.dryHighPass6509 * detectorLevel) -
-      CubicSoftClip(detectorLevel) * band1034 * weights.dryBand1034 + work;
+         CubicSoftClip(detectorLevel) * band1034 * weights.dryBand1034 + work;
 
   work = work + RunBiquad(filters.band203, work) * weights.band203 * variCurve;
   work = work - RunBiquad(filters.band10893, work) * weights.band10893 * variCurve * in.readoutWeight;

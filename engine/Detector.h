@@ -17,8 +17,8 @@ struct DetectorConstants {
   // Bounds of the follower's level weight, single-precision constants.
   double levelWeightFloor;
   double levelWeightCeiling;
-  double deadZoneGain;    // weight of each dead-zone sub-step in the follower's sum
-  double muDiffShare;     // share of "μ-Diff" in the follower's level shaping
+  double deadZoneGain;  // weight of each dead-zone sub-step in the follower's sum
+  double muDiffShare;   // share of "μ-Diff" in the follower's level shaping
   // The threshold weight rises from 0 to 1 as the threshold goes from -36 dB to -35 dB.
   double thresholdFadeStart;
   double thresholdFadeWidth;
@@ -26,8 +26,7 @@ struct DetectorConstants {
 };
 
 inline constexpr DetectorConstants kDetector{
-    static_cast<double>(1e-7F), static_cast<double>(3e-4F), 1.2, 0.4, 0.015848931924611134, 0.001933862175778095,
-    1e-5,
+    static_cast<double>(1e-7F), static_cast<double>(3e-4F), 1.2, 0.4, 0.015848931924611134, 0.001933862175778095, 1e-5,
 };
 
 struct LevelDetector {
@@ -119,8 +118,7 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
     changeLevel[at] = level;
     Lanes followed = OnePoleSmooth(d.follower, level, followCoefficient);
     const Lanes stored = d.follower;
-    followed = Select(!(level > stored), (1.0 - settleCoefficient) * stored + settleCoefficient * followed,
-                      followed);
+    followed = Select(!(level > stored), (1.0 - settleCoefficient) * stored + settleCoefficient * followed, followed);
     const Lanes followedAverage = OnePoleSmooth(d.followerAverage, followed, o);
     d.follower = followedAverage;
     smoothedRatio[at] = OnePoleSmooth(d.ratioSmoother, NormaliseRange(stored, followedAverage, level), o);
@@ -177,8 +175,7 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
     const Lanes levelDb = AmplitudeToDb(level + 1.0);
     if (anyProgramDependent) {
       const Lanes releasePosition = LimitWeight(CubicSoftClip(NormaliseRange(0.0, threshold, levelDb)));
-      releaseStep = Select(s.programDependent, SmoothCrossfade(fastRelease, slowRelease, releasePosition),
-                           releaseStep);
+      releaseStep = Select(s.programDependent, SmoothCrossfade(fastRelease, slowRelease, releasePosition), releaseStep);
     }
     levels[at] = level;
     levelsDb[at] = levelDb;

@@ -130,9 +130,8 @@ void Engine::Reset(double sampleRate, int connectedOutputChannels) {
   coefficientsDirty.store(true);
 }
 
-void Engine::Process(const double* const* inputs, double* const* outputs, int frames,
-                     const EngineSettings& settings, double sampleRate, double hostTempo,
-                     int connectedOutputChannels) {
+void Engine::Process(const double* const* inputs, double* const* outputs, int frames, const EngineSettings& settings,
+                     double sampleRate, double hostTempo, int connectedOutputChannels) {
   ReadSettings(settings);
   SetUpBlock(sampleRate, connectedOutputChannels);
   if (coefficientsDirty.exchange(false)) {
@@ -176,8 +175,7 @@ void Engine::ReadSettings(const EngineSettings& v) {
   block.outputGain = DbToGain(v.outputGainDb) + kTiny;
   block.variAmount = v.variGainPercent / 100.0 + kTiny;
   const double curveFade = NormaliseRange(0.0, 0.2, block.variAmount);
-  block.variCurve =
-      static_cast<float>(Single(math::Pow(block.variAmount, 0.25) + kTiny) * curveFade + kTiny);
+  block.variCurve = static_cast<float>(Single(math::Pow(block.variAmount, 0.25) + kTiny) * curveFade + kTiny);
   block.muDiff = v.muDiffPercent / 110.0 + kTiny;
   block.noiseWeight = v.noiseAmount * v.noiseAmount + kTiny;
   block.dryMix = v.dryBlendPercent / 100.0 + kTiny;

@@ -31,12 +31,8 @@ struct Lanes {
   Lanes(double lane0, double lane1) : v(_mm_set_pd(lane1, lane0)) {}
   explicit Lanes(__m128d x) : v(x) {}
 
-  double operator[](int lane) const {
-    return lane == 0 ? _mm_cvtsd_f64(v) : _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
-  }
-  void Set(int lane, double x) {
-    v = lane == 0 ? _mm_move_sd(v, _mm_set_sd(x)) : _mm_unpacklo_pd(v, _mm_set_sd(x));
-  }
+  double operator[](int lane) const { return lane == 0 ? _mm_cvtsd_f64(v) : _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+  void Set(int lane, double x) { v = lane == 0 ? _mm_move_sd(v, _mm_set_sd(x)) : _mm_unpacklo_pd(v, _mm_set_sd(x)); }
 };
 
 inline Lanes operator+(Lanes a, Lanes b) { return Lanes(_mm_add_pd(a.v, b.v)); }

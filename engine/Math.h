@@ -73,7 +73,7 @@ template <typename V>
 template <typename V>
 [[gnu::always_inline]] inline Parts<V> ExpParts(V x, V xlo, int scale = 0) {
   constexpr double kShifter = 0x1.8p52;
-  constexpr double kBias = 0x1p20;  // keeps k + bias positive
+  constexpr double kBias = 0x1p20;     // keeps k + bias positive
   x = Select(x > 711.0, V(711.0), x);  // beyond overflow even with scale -1
   x = Select(x < -746.0, V(-746.0), x);
   const V shifted = x * kExpInvLn2N + (kShifter + kBias);
@@ -125,7 +125,7 @@ template <typename V>
   const V logcLo = Lookup(kLogTable.data(), index, &LogEntry::logcLo);
   const Parts<V> zs = Split(z);
   const V rHi = zs.hi * invc - 1.0;  // exact
-  const V rLo = zs.lo * invc;         // exact
+  const V rLo = zs.lo * invc;        // exact
   const V r = rHi + rLo;
   const V rError = (rHi - r) + rLo;  // exact: r + rError = z invc - 1
   const V r2 = r * r;
@@ -292,8 +292,8 @@ template <typename V>
 [[gnu::always_inline]] inline Parts<V> CosKernel(V x, V y) {
   const Parts<V> square = TwoProduct(x, x);
   const V z = square.hi;
-  const V r = z * (kCosTail[0] + z * (kCosTail[1] + z * (kCosTail[2] + z * (kCosTail[3] + z * (kCosTail[4] +
-                                                                                             z * kCosTail[5])))));
+  const V r = z * (kCosTail[0] +
+                   z * (kCosTail[1] + z * (kCosTail[2] + z * (kCosTail[3] + z * (kCosTail[4] + z * kCosTail[5])))));
   const V halfZ = 0.5 * z;
   const V w = 1.0 - halfZ;
   return {w, (((1.0 - w) - halfZ) + (z * r - x * y)) - 0.5 * square.lo};
@@ -304,8 +304,8 @@ template <typename V>
 [[gnu::always_inline]] inline Parts<V> SinKernel(V x, V y) {
   const V z = x * x;
   const V v = z * x;
-  const V r = kSinTail[1] + z * (kSinTail[2] + z * (kSinTail[3] + z * (kSinTail[4] + z * (kSinTail[5] +
-                                                                                         z * kSinTail[6]))));
+  const V r =
+      kSinTail[1] + z * (kSinTail[2] + z * (kSinTail[3] + z * (kSinTail[4] + z * (kSinTail[5] + z * kSinTail[6]))));
   return {x, -((z * (0.5 * y - v * r) - y) - v * kSinTail[0])};
 }
 

@@ -146,7 +146,7 @@ inline constexpr std::array<ExpEntry, 128> kExpTable{{
 }};
 
 inline constexpr double kExpInvLn2N = 0x1.71547652b82fep+7;  // 128 / ln 2
-inline constexpr double kExpLn2NHi = 0x1.62e42ff000000p-8;  // ln 2 / 128 in 32 bits: k times it is exact
+inline constexpr double kExpLn2NHi = 0x1.62e42ff000000p-8;   // ln 2 / 128 in 32 bits: k times it is exact
 inline constexpr double kExpLn2NLo = -0x1.718432a1b0e26p-42;
 
 inline constexpr int kLogTableBits = 7;
@@ -294,57 +294,32 @@ inline constexpr double kLogLargestR = 0x1.0000000000000p-8;
 
 // cos x = 1 - x^2 / 2 + x^4 P(x^2) on |x| <= pi / 4; P from the constant term up. Largest error of the fit 1.28e-18.
 inline constexpr std::array<double, 6> kCosTail{
-    0x1.5555555555555p-5,
-    -0x1.6c16c16c16967p-10,
-    0x1.a01a019f4eb01p-16,
-    -0x1.27e4fa17da09ep-22,
-    0x1.1eeb68e93b64cp-29,
-    -0x1.907da367a37cbp-37,
+    0x1.5555555555555p-5,   -0x1.6c16c16c16967p-10, 0x1.a01a019f4eb01p-16,
+    -0x1.27e4fa17da09ep-22, 0x1.1eeb68e93b64cp-29,  -0x1.907da367a37cbp-37,
 };
 
 // sin x = x + x^3 P(x^2) on |x| <= pi / 4; P from the constant term up. Largest error of the fit 1.16e-20.
 inline constexpr std::array<double, 7> kSinTail{
-    -0x1.5555555555555p-3,
-    0x1.1111111111110p-7,
-    -0x1.a01a01a019938p-13,
-    0x1.71de3a546095bp-19,
-    -0x1.ae645412c560cp-26,
-    0x1.61217f0b800d5p-33,
-    -0x1.ab17d404de5b3p-41,
+    -0x1.5555555555555p-3,  0x1.1111111111110p-7,  -0x1.a01a01a019938p-13, 0x1.71de3a546095bp-19,
+    -0x1.ae645412c560cp-26, 0x1.61217f0b800d5p-33, -0x1.ab17d404de5b3p-41,
 };
 
 inline constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
-inline constexpr double kHalfPi1 = 0x1.921fb54400000p+0;  // pi / 2 = 1 + 2 + 3 + 3t, 33 bits each
+inline constexpr double kHalfPi1 = 0x1.921fb54400000p+0;    // pi / 2 = 1 + 2 + 3 + 3t, 33 bits each
 inline constexpr double kHalfPi1t = 0x1.0b4611a626331p-34;  // pi / 2 - 1
 inline constexpr double kHalfPi2 = 0x1.0b4611a600000p-34;
 inline constexpr double kHalfPi2t = 0x1.3198a2e037073p-69;  // pi / 2 - 1 - 2
 inline constexpr double kHalfPi3 = 0x1.3198a2e000000p-69;
 inline constexpr double kHalfPi3t = 0x1.b839a252049c1p-104;  // pi / 2 - 1 - 2 - 3
-inline constexpr double kHalfPiHi = 0x1.921fb54442d18p+0;  // pi / 2 = hi + lo
+inline constexpr double kHalfPiHi = 0x1.921fb54442d18p+0;    // pi / 2 = hi + lo
 inline constexpr double kHalfPiLo = 0x1.1a62633145c07p-54;
 
 // The binary digits of 2 / pi after the point, 64 to a word, for the reduction of large arguments.
 inline constexpr std::array<std::uint64_t, 20> kTwoOverPiBits{{
-    0xa2f9836e4e441529ULL,
-    0xfc2757d1f534ddc0ULL,
-    0xdb6295993c439041ULL,
-    0xfe5163abdebbc561ULL,
-    0xb7246e3a424dd2e0ULL,
-    0x06492eea09d1921cULL,
-    0xfe1deb1cb129a73eULL,
-    0xe88235f52ebb4484ULL,
-    0xe99c7026b45f7e41ULL,
-    0x3991d639835339f4ULL,
-    0x9c845f8bbdf9283bULL,
-    0x1ff897ffde05980fULL,
-    0xef2f118b5a0a6d1fULL,
-    0x6d367ecf27cb09b7ULL,
-    0x4f463f669e5fea2dULL,
-    0x7527bac7ebe5f17bULL,
-    0x3d0739f78a5292eaULL,
-    0x6bfb5fb11f8d5d08ULL,
-    0x56033046fc7b6babULL,
-    0xf0cfbc209af4361dULL,
+    0xa2f9836e4e441529ULL, 0xfc2757d1f534ddc0ULL, 0xdb6295993c439041ULL, 0xfe5163abdebbc561ULL, 0xb7246e3a424dd2e0ULL,
+    0x06492eea09d1921cULL, 0xfe1deb1cb129a73eULL, 0xe88235f52ebb4484ULL, 0xe99c7026b45f7e41ULL, 0x3991d639835339f4ULL,
+    0x9c845f8bbdf9283bULL, 0x1ff897ffde05980fULL, 0xef2f118b5a0a6d1fULL, 0x6d367ecf27cb09b7ULL, 0x4f463f669e5fea2dULL,
+    0x7527bac7ebe5f17bULL, 0x3d0739f78a5292eaULL, 0x6bfb5fb11f8d5d08ULL, 0x56033046fc7b6babULL, 0xf0cfbc209af4361dULL,
 }};
 
 }  // namespace oxlen::engine::math

@@ -32,8 +32,6 @@ inline double NeedlePosition(double readoutDb) {
 }
 
 // The falling needle of a bypassed or powered-off channel: a straight line, in single precision.
-inline double FallingNeedlePosition(double readoutDb) {
-  return Single(NormaliseRange(0.0, 10.0, Single(-readoutDb)));
-}
+inline double FallingNeedlePosition(double readoutDb) { return Single(NormaliseRange(0.0, 10.0, Single(-readoutDb))); }
 
 }  // namespace oxlen::engine

@@ -11,8 +11,8 @@
 #include <numbers>
 #include <type_traits>
 
-#include "engine/Math.h"
 #include "engine/Lanes.h"
+#include "engine/Math.h"
 
 namespace oxlen::engine {
 
@@ -35,9 +35,7 @@ template <typename V>
 }
 
 // Truncation toward zero of a switch or list value; a value no int can hold counts as 0.
-inline int TruncateToInt(double v) {
-  return (v > -2147483648.0 && v < 2147483648.0) ? static_cast<int>(v) : 0;
-}
+inline int TruncateToInt(double v) { return (v > -2147483648.0 && v < 2147483648.0) ? static_cast<int>(v) : 0; }
 
 // --- Range and crossfades ---
 
@@ -291,8 +289,8 @@ template <typename V>
 
 // One lane of a two-lane filter, run on its own (as a scalar filter would).
 inline double RunBiquadLane(Biquad<Lanes>& slot, int lane, double x) {
-  BiquadSlot one{slot.b0[lane], slot.b1[lane], slot.b2[lane], slot.a1[lane], slot.a2[lane], slot.z1[lane],
-                 slot.z2[lane]};
+  BiquadSlot one{slot.b0[lane], slot.b1[lane], slot.b2[lane], slot.a1[lane],
+                 slot.a2[lane], slot.z1[lane], slot.z2[lane]};
   const double y = RunBiquad(one, x);
   slot.z1.Set(lane, one.z1);
   slot.z2.Set(lane, one.z2);

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/Math.h"
 #include "engine/Lanes.h"
+#include "engine/Math.h"
 
 namespace oxlen::engine {
 
@@ -19,12 +19,18 @@ inline constexpr double kPiSquaredOverThree = 3.289868133696453;
 
 // Li2(y) / y on y in [0, 1/2] as P(z) / Q(z) with z = y - 1/4; coefficients from the constant term up.
 inline constexpr std::array<double, 8> kDilogNumerator = {
-    1.0706105563309305,  -4.53535627302014,   7.481965759628641,    -6.051612431513241,
-    2.4733515209909815,  -0.4693756514375463, 0.03160891044068722, -0.0002463061261464504,
+    1.0706105563309305, -4.53535627302014,   7.481965759628641,   -6.051612431513241,
+    2.4733515209909815, -0.4693756514375463, 0.03160891044068722, -0.0002463061261464504,
 };
 inline constexpr std::array<double, 8> kDilogDenominator = {
-    1.0,                -4.535568212185605,  8.179002977324743, -7.463419085376747,
-    3.624539250392529,  -0.8993678474004118, 0.098554565816757, -0.0032116618742475188,
+    1.0,
+    -4.535568212185605,
+    8.179002977324743,
+    -7.463419085376747,
+    3.624539250392529,
+    -0.8993678474004118,
+    0.098554565816757,
+    -0.0032116618742475188,
 };
 
 // Horner's scheme from the highest power down.
@@ -158,8 +164,7 @@ inline double TanhAdaa2Step(TanhAdaaState& state, double x, double integral) {
   const bool near2 = kAdaaTolerance > std::abs(x - x2);
 
   state.currentIntegral = integral;
-  const double slope =
-      near1 ? LogCosh((x + x1) * 0.5) : (state.currentIntegral - state.previousIntegral) / (x - x1);
+  const double slope = near1 ? LogCosh((x + x1) * 0.5) : (state.currentIntegral - state.previousIntegral) / (x - x1);
 
   double y = 0.0;
   if (near2) {
@@ -197,8 +202,7 @@ struct TanhAdaaLanes {
   Lanes previousSlope;
 
   TanhAdaaState Lane(int lane) const {
-    return {previousInput[lane], olderInput[lane], currentIntegral[lane], previousIntegral[lane],
-            previousSlope[lane]};
+    return {previousInput[lane], olderInput[lane], currentIntegral[lane], previousIntegral[lane], previousSlope[lane]};
   }
   void SetLane(int lane, const TanhAdaaState& s) {
     previousInput.Set(lane, s.previousInput);

@@ -81,12 +81,11 @@ inline VariBandRates VariBandRatesFor(const PerChannel<ChannelSettings>& c) {
 // Designs the band filter of every channel, processed or bypassed and whatever "Vari Gain" is. Each channel
 // takes its own rates; the ranges and Q come from the last channel's tube mode. The readout weight 1 - readout is
 // 1 (or a hair above) for every readout the meters produce, so the band sits at the upper frequency.
-inline void DesignVariBandFilters(VariGainStage& stage, const VariBandConstants& constants,
-                                  const VariBandRates& rates, Lanes readoutsDb, double sampleRate) {
+inline void DesignVariBandFilters(VariGainStage& stage, const VariBandConstants& constants, const VariBandRates& rates,
+                                  Lanes readoutsDb, double sampleRate) {
   const BandRanges& r = constants.band;
-  const Lanes centre = BandCentreFrequency(Lanes(r.lowerFrom), Lanes(r.lowerTo), Lanes(r.upperFrom),
-                                           Lanes(r.upperTo), rates.attackPosition, rates.releasePosition,
-                                           1.0 - readoutsDb);
+  const Lanes centre = BandCentreFrequency(Lanes(r.lowerFrom), Lanes(r.lowerTo), Lanes(r.upperFrom), Lanes(r.upperTo),
+                                           rates.attackPosition, rates.releasePosition, 1.0 - readoutsDb);
   const LaneMask changed = NeedsDesign(stage.bandDesign, centre, Lanes(constants.q), sampleRate, MaskOf(true, true));
   if (Any(changed)) {
     Biquad<Lanes> designed;
@@ -99,8 +98,8 @@ inline void DesignVariBandFilters(VariGainStage& stage, const VariBandConstants&
 // The saturation of the sum and difference of both channels' bands, mixed back into the channels' work with the
 // level weight (0 without gain reduction, 1 from -16 dB of summed readouts down). character are the character
 // network's filters, whose shared high-passes the stage runs.
-inline void RunVariSaturation(VariGainStage& stage, CharacterFilters& character, Lanes& work,
-                              const BlockValues& block, double levelWeight) {
+inline void RunVariSaturation(VariGainStage& stage, CharacterFilters& character, Lanes& work, const BlockValues& block,
+                              double levelWeight) {
   const double variAmount = block.variAmount;
   const double w0 = work[0];
   const double w1 = work[1];
@@ -116,8 +115,8 @@ inline void RunVariSaturation(VariGainStage& stage, CharacterFilters& character,
 
   double mid = (w1 + w0) * 0.5;
   double side = (w0 - w1) * 0.5;
-  const Lanes saturated = TanhAdaa2(stage.saturation, Lanes(kVariGain.differenceDrive * (harmonic + halfWeighted),
-                                                            kVariGain.sumDrive * sum));
+  const Lanes saturated = TanhAdaa2(
+      stage.saturation, Lanes(kVariGain.differenceDrive * (harmonic + halfWeighted), kVariGain.sumDrive * sum));
   const Lanes residues = CubicSoftClip(Lanes(saturated[0] - difference, saturated[1] - sum));
   mid = mid + residues[1] * levelWeight * variAmount * kVariGain.gain;
   side = side + residues[0] * levelWeight * variAmount * kVariGain.gain;
@@ -126,9 +125,9 @@ inline void RunVariSaturation(VariGainStage& stage, CharacterFilters& character,
 }
 
 // The whole stage for one sample, after the mid/side decode, on the readouts the channel loop left.
-inline void RunVariGainStage(VariGainStage& stage, CharacterFilters& character, Lanes& work,
-                             const BlockValues& block, const VariBandConstants& constants,
-                             const VariBandRates& rates, Lanes readoutsDb, double sampleRate) {
+inline void RunVariGainStage(VariGainStage& stage, CharacterFilters& character, Lanes& work, const BlockValues& block,
+                             const VariBandConstants& constants, const VariBandRates& rates, Lanes readoutsDb,
+                             double sampleRate) {
   const double levelWeight = 1.0 - NormaliseRange(kVariGain.levelFloorDb, 0.0, readoutsDb[1] + readoutsDb[0]);
   DesignVariBandFilters(stage, constants, rates, readoutsDb, sampleRate);
   if (block.variAmount > kVariGain.threshold) {

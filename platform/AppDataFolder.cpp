@@ -103,8 +103,8 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, st
   BY_HANDLE_FILE_INFORMATION info{};
   LARGE_INTEGER size{};
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !GetFileSizeEx(handle, &size) ||
-      size.QuadPart < 0 || static_cast<std::uintmax_t>(size.QuadPart) > maxBytes) {
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !GetFileSizeEx(handle, &size) || size.QuadPart < 0 ||
+      static_cast<std::uintmax_t>(size.QuadPart) > maxBytes) {
     return std::nullopt;
   }
   return ReadAtMost(static_cast<std::uintmax_t>(size.QuadPart), maxBytes, [handle](char* buffer, std::size_t count) {

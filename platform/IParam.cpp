@@ -25,9 +25,8 @@ int DecimalsOfStep(double step) {
 
 }  // namespace
 
-void IParam::InitDoubleParam(const char* name, double defaultValue, double minValue, double maxValue,
-                             double step, const char* label, unsigned flags, const char* group, ParamShape shape,
-                             ParamUnit unit) {
+void IParam::InitDoubleParam(const char* name, double defaultValue, double minValue, double maxValue, double step,
+                             const char* label, unsigned flags, const char* group, ParamShape shape, ParamUnit unit) {
   Declare(ParamKind::Double, name, defaultValue, minValue, maxValue, step, label, flags, group, shape, unit);
 }
 
@@ -68,8 +67,8 @@ void IParam::InitEnumParam(const char* name, int defaultValue, int count, const 
   for (int i = 0; i < count; ++i) SetParamDisplayText(i, valueTexts[i]);
 }
 
-void IParam::InitFrequencyParam(const char* name, double defaultValue, double minValue, double maxValue,
-                                double step, unsigned flags, const char* group) {
+void IParam::InitFrequencyParam(const char* name, double defaultValue, double minValue, double maxValue, double step,
+                                unsigned flags, const char* group) {
   InitDoubleParam(name, defaultValue, minValue, maxValue, step, "Hz", flags, group, ParamShape::ShapeExp,
                   ParamUnit::Frequency);
 }

@@ -108,8 +108,7 @@ void IPlugProcessor::ProcessBuffers(const double* const* inputs, int inputCount,
     needsScratch = needsScratch || !given;
   }
   for (int c = 0; c < maxChannels_[Output]; ++c) {
-    const bool given =
-        c < outputCount && outputs != nullptr && outputs[c] != nullptr && IsChannelConnected(Output, c);
+    const bool given = c < outputCount && outputs != nullptr && outputs[c] != nullptr && IsChannelConnected(Output, c);
     out[static_cast<std::size_t>(c)] = given ? outputs[c] : nullptr;
     needsScratch = needsScratch || !given;
   }

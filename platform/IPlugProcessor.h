@@ -76,8 +76,7 @@ class IPlugProcessor {
   // be null. A channel that is missing, null or not connected reads (inputs) or writes (outputs) a scratch
   // buffer of the block size, zeroed whenever the block size changes. Blocks longer than the block size are
   // processed in pieces of the block size when a scratch buffer is needed. Never allocates.
-  void ProcessBuffers(const double* const* inputs, int inputCount, double* const* outputs, int outputCount,
-                      int frames);
+  void ProcessBuffers(const double* const* inputs, int inputCount, double* const* outputs, int outputCount, int frames);
 
  private:
   std::vector<ChannelIOConfig> channelIOs_;

@@ -47,7 +47,8 @@ IPluginBase::IPluginBase(const PluginConfig& config)
       pluginType_(config.pluginType),
       midiIn_(config.midiIn),
       midiOut_(config.midiOut) {
-  for (int i = 0; i < paramCount_; ++i) paramTable_[static_cast<std::size_t>(i)].SetDeclarationCounter(&declarationsMade_);
+  for (int i = 0; i < paramCount_; ++i)
+    paramTable_[static_cast<std::size_t>(i)].SetDeclarationCounter(&declarationsMade_);
   for (PresetSlot& slot : presetTable) slot.values.assign(static_cast<std::size_t>(paramCount_), 0.0);
 }
 
@@ -95,7 +96,8 @@ void IPluginBase::SetParameterNormalizedFromHost(int paramIdx, double normalized
 }
 
 bool IPluginBase::MakePresetFromNamedParams(std::string_view name, std::span<const ParamValuePair> listed) {
-  const auto slot = std::find_if(presetTable.begin(), presetTable.end(), [](const PresetSlot& s) { return !s.initialized; });
+  const auto slot =
+      std::find_if(presetTable.begin(), presetTable.end(), [](const PresetSlot& s) { return !s.initialized; });
   if (slot == presetTable.end()) return false;
   slot->initialized = true;
   slot->SetName(name);

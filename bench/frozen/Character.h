@@ -91,8 +91,8 @@ inline double ReleasePosition(double releaseRate) { return NormaliseRange(100.0,
 // Centre frequency: the whole-hertz lower and upper frequencies, crossfaded smoothly by the weight.
 inline double BandCentreFrequency(const BandRanges& ranges, double attackPosition, double releasePosition,
                                   double weight) {
-  const double lower = std::trunc(LinearCrossfade(ranges.lowerFrom, ranges.lowerTo,
-                                                  (attackPosition + releasePosition) * 0.5));
+  const double lower =
+      std::trunc(LinearCrossfade(ranges.lowerFrom, ranges.lowerTo, (attackPosition + releasePosition) * 0.5));
   const double upper = std::trunc(LinearCrossfade(ranges.upperFrom, ranges.upperTo, releasePosition));
   return SmoothCrossfade(lower, upper, weight);
 }
@@ -193,16 +193,16 @@ inline void RunCharacterNetwork(EngineState& state, const BlockValues& block, in
   SlowTrackerStates& tracker = state.slowTrackerStates[ch];
   const double trackerInput =
       std::isnan(reduction) ? 0.0 : std::clamp(reduction, -kTrackerInputLimit, kTrackerInputLimit);
-  const double tracked = SlowTracker(tracker.level[kCharacterTracker], tracker.shape[kCharacterTracker],
-                                     trackerInput, 2.0, state.slowTrackerRate, state.slowTrackerRetain);
+  const double tracked = SlowTracker(tracker.level[kCharacterTracker], tracker.shape[kCharacterTracker], trackerInput,
+                                     2.0, state.slowTrackerRate, state.slowTrackerRetain);
   c = c + CubicSoftClip(tracked) * state.envelopeLevels[ch];
 
   const double lowBand = RunBiquad(slots[kLowBandLowPass2100], (tubeMode + 1.0) * tubeColour + c);
   c = c - lowBand * variAmount * 0.5;
 
   const double halfLowBand = lowBand * 0.5;
-  double harmonic = RunBiquad(slots[kSharedHarmonicHighPass],
-                              RunBiquad(slots[kHarmonicHighPass], ShiftedDoubleCosine(halfLowBand)));
+  double harmonic =
+      RunBiquad(slots[kSharedHarmonicHighPass], RunBiquad(slots[kHarmonicHighPass], ShiftedDoubleCosine(halfLowBand)));
   harmonic = harmonic - OnePoleSmooth(smoothers[kHarmonicSmoother], harmonic, kSlowSmoothing);
   const double cosineTerm = CosineSquaredWeight(halfLowBand) * tube.cosineFactor;
   const double harmonicTerm = harmonic * tube.highPassFactor;

@@ -157,9 +157,8 @@ void Engine::Reset(double sampleRate, int connectedOutputChannels) {
   coefficientsDirty.store(true);
 }
 
-void Engine::Process(const double* const* inputs, double* const* outputs, int frames,
-                     const EngineSettings& settings, double sampleRate, double hostTempo,
-                     int connectedOutputChannels) {
+void Engine::Process(const double* const* inputs, double* const* outputs, int frames, const EngineSettings& settings,
+                     double sampleRate, double hostTempo, int connectedOutputChannels) {
   ReadSettings(settings);
   SetUpBlock(sampleRate, connectedOutputChannels);
   if (coefficientsDirty.exchange(false)) {
@@ -196,8 +195,7 @@ void Engine::ReadSettings(const EngineSettings& v) {
   block.outputGain = DbToGain(v.outputGainDb) + kTiny;
   block.variAmount = v.variGainPercent / 100.0 + kTiny;
   const double curveFade = NormaliseRange(0.0, 0.2, block.variAmount);
-  block.variCurve =
-      static_cast<float>(Single(std::pow(block.variAmount, 0.25) + kTiny) * curveFade + kTiny);
+  block.variCurve = static_cast<float>(Single(std::pow(block.variAmount, 0.25) + kTiny) * curveFade + kTiny);
   block.muDiff = v.muDiffPercent / 110.0 + kTiny;
   block.noiseWeight = v.noiseAmount * v.noiseAmount + kTiny;
   block.dryMix = v.dryBlendPercent / 100.0 + kTiny;
@@ -502,8 +500,8 @@ void Engine::RunLevelDetector(int ch) {
     const int bit = NoiseBitIndex(noise);
     const double jitter = tables.jitter[bit];
     const double ramp = tables.envelopeRamp[bit][l];
-    const double level = TwoPointAverage(averagers[kLevelAverager],
-                                         std::fabs(ramp * slope * rampGain + (slope * l + mid)), 1.0);
+    const double level =
+        TwoPointAverage(averagers[kLevelAverager], std::fabs(ramp * slope * rampGain + (slope * l + mid)), 1.0);
     const double levelDb = AmplitudeToDb(level + 1.0);
     if (programDependent) {
       const double q = LimitWeight(CubicSoftClip(NormaliseRange(0.0, threshold, levelDb)));
@@ -513,7 +511,8 @@ void Engine::RunLevelDetector(int ch) {
     const double releaseTarget = (1.0 - releaseStep) * envelope;
     const double attackTarget = (1.0 - attackStep) * envelope + (levelDb + 1.0) * attackStep;
     const double t = LimitWeight(level * jitter);
-    const double next = TwoPointAverage(averagers[kEnvelopeAverager], SmoothCrossfade(releaseTarget, attackTarget, t), 1.0);
+    const double next =
+        TwoPointAverage(averagers[kEnvelopeAverager], SmoothCrossfade(releaseTarget, attackTarget, t), 1.0);
     smoothers[kEnvelope] = next;
     sum += next;
   }

@@ -6,8 +6,8 @@
 #include <array>
 #include <atomic>
 
-#include "engine/EngineSettings.h"
 #include "bench/frozen/EngineState.h"
+#include "engine/EngineSettings.h"
 
 namespace oxlen::frozen {
 

@@ -25,9 +25,7 @@ inline double LimitWeight(double t) {
 }
 
 // Truncation toward zero of a switch or list value; a value no int can hold counts as 0.
-inline int TruncateToInt(double v) {
-  return (v > -2147483648.0 && v < 2147483648.0) ? static_cast<int>(v) : 0;
-}
+inline int TruncateToInt(double v) { return (v > -2147483648.0 && v < 2147483648.0) ? static_cast<int>(v) : 0; }
 
 // --- Range and crossfades ---
 

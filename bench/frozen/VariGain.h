@@ -80,8 +80,8 @@ inline void RunVariSaturation(EngineState& state, const BlockValues& block, doub
   const double differenceResidue =
       TanhAdaa2(state.tanhAdaaStates[kDifferenceSaturation], 3.0 * (harmonic + halfWeighted)) - difference;
   side = side + CubicSoftClip(differenceResidue) * levelWeight * variAmount * kVariStageGain;
-  side = side + RunBiquad(state.biquadBank[1][kSideBand761], side) * 0.10874906186 *
-                    static_cast<double>(block.variCurve);
+  side =
+      side + RunBiquad(state.biquadBank[1][kSideBand761], side) * 0.10874906186 * static_cast<double>(block.variCurve);
   state.workSamples[0] = side + mid;
   state.workSamples[1] = mid - side;
 }

@@ -25,8 +25,8 @@ int InputBusCount(const platform::ChannelIOConfig& config) {
 
 }  // namespace
 
-void FillAaxSetupInfo(int, const platform::ChannelIOConfig& config, AaxTypeId nativeTypeId,
-                      AaxTypeId audioSuiteTypeId, AaxSetupInfo& setup) {
+void FillAaxSetupInfo(int, const platform::ChannelIOConfig& config, AaxTypeId nativeTypeId, AaxTypeId audioSuiteTypeId,
+                      AaxSetupInfo& setup) {
   const platform::PluginConfig identity = BuildPluginConfig();
   setup.inputStem = platform::aax::StemFormatForChannels(config.mainInputs);
   setup.outputStem = platform::aax::StemFormatForChannels(config.outputs);

@@ -43,12 +43,12 @@ PClassInfo2 MakeClassInfo() {
   const platform::PluginConfig config = BuildPluginConfig();
   PClassInfo2 info{};
   // The class identifier's bytes in the order of its string form; the COM layout reorders the first eight.
-  const Uid uid = Uid::FromGroups(
-      (std::uint32_t{kClassIdPrefix[0]} << 24) | (std::uint32_t{kClassIdPrefix[1]} << 16) |
-          (std::uint32_t{kClassIdPrefix[2]} << 8) | kClassIdPrefix[3],
-      (std::uint32_t{kClassIdPrefix[4]} << 24) | (std::uint32_t{kClassIdPrefix[5]} << 16) |
-          (std::uint32_t{kClassIdPrefix[6]} << 8) | kClassIdPrefix[7],
-      static_cast<std::uint32_t>(config.makerId), static_cast<std::uint32_t>(config.uniqueId));
+  const Uid uid =
+      Uid::FromGroups((std::uint32_t{kClassIdPrefix[0]} << 24) | (std::uint32_t{kClassIdPrefix[1]} << 16) |
+                          (std::uint32_t{kClassIdPrefix[2]} << 8) | kClassIdPrefix[3],
+                      (std::uint32_t{kClassIdPrefix[4]} << 24) | (std::uint32_t{kClassIdPrefix[5]} << 16) |
+                          (std::uint32_t{kClassIdPrefix[6]} << 8) | kClassIdPrefix[7],
+                      static_cast<std::uint32_t>(config.makerId), static_cast<std::uint32_t>(config.uniqueId));
   std::copy(std::begin(uid.bytes), std::end(uid.bytes), info.cid);
   info.cardinality = kManyInstances;
   CopyAscii(kVstAudioEffectClass, info.category);

@@ -101,12 +101,12 @@ struct WidgetStyle {
 // A loaded picture as controls use it: the pixels are held by the editor's resource cache under id; width and
 // height are one frame's size in layout units (the stored pixels divided by scale).
 struct IBitmap {
-  int id = -1;              // none when negative
-  float width = 0.0f;       // one frame, layout units
+  int id = -1;         // none when negative
+  float width = 0.0f;  // one frame, layout units
   float height = 0.0f;
   int frames = 1;
   bool framesHorizontal = false;
-  int scale = 2;            // stored pixels per layout unit
+  int scale = 2;  // stored pixels per layout unit
   bool Valid() const { return id >= 0; }
 };
 

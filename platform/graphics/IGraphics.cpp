@@ -102,7 +102,8 @@ void IGraphics::RemoveTaggedControl(int tag) { RemoveControl(ControlWithTag(tag)
 
 void IGraphics::RemoveControl(IControl* control) {
   if (control == nullptr || control->ui_ != this || control->removed_) return;
-  const bool listed = std::any_of(controls_.begin(), controls_.end(), [control](const auto& c) { return c.get() == control; });
+  const bool listed =
+      std::any_of(controls_.begin(), controls_.end(), [control](const auto& c) { return c.get() == control; });
   if (!listed) return;
   DispatchScope scope(*this);
   DetachControl(control);
@@ -133,7 +134,8 @@ void IGraphics::DetachControl(IControl* control) {
     menuView_->Close();
   }
   MarkAreaDirty(control->Bounds());
-  const auto it = std::find_if(controls_.begin(), controls_.end(), [control](const auto& c) { return c.get() == control; });
+  const auto it =
+      std::find_if(controls_.begin(), controls_.end(), [control](const auto& c) { return c.get() == control; });
   if (it != controls_.end()) {
     graveyard_.push_back(std::move(*it));
     controls_.erase(it);
@@ -479,7 +481,9 @@ IRECT IGraphics::DirtyArea() const {
   return area;
 }
 
-void IGraphics::SetAllControlsDirty() { MarkAreaDirty({0.0f, 0.0f, static_cast<float>(width_), static_cast<float>(height_)}); }
+void IGraphics::SetAllControlsDirty() {
+  MarkAreaDirty({0.0f, 0.0f, static_cast<float>(width_), static_cast<float>(height_)});
+}
 
 void IGraphics::MarkAreaDirty(const IRECT& area) { pendingDirty_ = pendingDirty_.Union(area); }
 
@@ -487,9 +491,8 @@ IRECT IGraphics::MeasureText(const TextStyle& style, std::string_view text) cons
   if (textMeasurer) return textMeasurer(style, text);
   // Without the backend's metrics: half the size per character (bytes that continue a UTF-8 sequence do not
   // count), one size high.
-  const auto characters = std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  });
+  const auto characters =
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
   return {0.0f, 0.0f, 0.5f * style.size * static_cast<float>(characters), style.size};
 }
 

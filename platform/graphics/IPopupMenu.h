@@ -77,9 +77,9 @@ struct PopupMenuStyle {
   IColor highlightedText{255, 255, 255, 255};
   IColor disabledText{255, 160, 160, 160};
   IColor shadow{60, 0, 0, 0};
-  float itemHeight = 20.0f;   // layout units
-  float padding = 4.0f;       // around the items
-  float checkWidth = 16.0f;   // left of the texts, for the check marks
+  float itemHeight = 20.0f;  // layout units
+  float padding = 4.0f;      // around the items
+  float checkWidth = 16.0f;  // left of the texts, for the check marks
 };
 
 }  // namespace platform

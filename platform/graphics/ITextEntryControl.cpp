@@ -89,8 +89,8 @@ std::string EncodeUtf8(std::u32string_view text) {
   return out;
 }
 
-void ITextEntryControl::Open(IControl& owner, const IRECT& bounds, const TextStyle& style,
-                             std::string_view initialText, int valIdx) {
+void ITextEntryControl::Open(IControl& owner, const IRECT& bounds, const TextStyle& style, std::string_view initialText,
+                             int valIdx) {
   owner_ = &owner;
   valIdx_ = valIdx;
   style_ = style;
@@ -251,7 +251,7 @@ std::vector<float> ITextEntryControl::CaretOffsets(IDrawContext* context) const 
   offsets.push_back(0.0f);
   for (std::size_t i = 1; i <= text_.size(); ++i) {
     const std::string prefix = EncodeUtf8(std::u32string_view(text_).substr(0, i));
-    const IRECT size = context != nullptr ? context->MeasureText(style_, prefix)
+    const IRECT size = context != nullptr   ? context->MeasureText(style_, prefix)
                        : GetUI() != nullptr ? GetUI()->MeasureText(style_, prefix)
                                             : IRECT{0.0f, 0.0f, 0.5f * style_.size * static_cast<float>(i), 0.0f};
     offsets.push_back(size.W());

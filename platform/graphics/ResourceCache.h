@@ -40,8 +40,8 @@ class FontData {
   const std::string& ResourceName() const { return resourceName_; }
   std::span<const unsigned char> Bytes() const { return bytes_; }
   // The backend's face for this font: made by make from the bytes the first time, then kept. Any thread.
-  std::shared_ptr<void> BackendFace(const std::function<std::shared_ptr<void>(std::span<const unsigned char>)>& make)
-      const;
+  std::shared_ptr<void> BackendFace(
+      const std::function<std::shared_ptr<void>(std::span<const unsigned char>)>& make) const;
 
  private:
   std::string resourceName_;

@@ -63,7 +63,8 @@ TEST_F(IdleTickTest, FourMessagesPerTickInTheOrderReadoutNeedleLeftThenRight) {
     EXPECT_EQ(received[i].value, values[i]);
   }
   EXPECT_EQ(plugin.MeterReadoutValues()[0].load(), -3.25);  // normal values stay as they are
-  for (const MeterQueue& queue : {plugin.needleQueues[0], plugin.needleQueues[1], plugin.readoutQueues[0], plugin.readoutQueues[1]}) {
+  for (const MeterQueue& queue :
+       {plugin.needleQueues[0], plugin.needleQueues[1], plugin.readoutQueues[0], plugin.readoutQueues[1]}) {
     EXPECT_EQ(queue.QueuedCount(), 0u);
   }
 }

@@ -1,10 +1,9 @@
-#include "core/Oxlen.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "core/Oxlen.h"
 #include "core/ParamIndex.h"
 
 namespace oxlen {

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 #include <memory>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/Oxlen.h"
@@ -29,7 +29,8 @@ class HookTest : public ::testing::Test {
     plugin.editorFactory = [] { return std::make_unique<platform::IGraphics>(899, 500); };
     plugin.editorLayout = [this](platform::IGraphics& editor) {
       for (int i = 0; i < ParamCount; ++i) {
-        controls.push_back(static_cast<CountingControl*>(editor.AddEditorControl(std::make_unique<CountingControl>(i))));
+        controls.push_back(
+            static_cast<CountingControl*>(editor.AddEditorControl(std::make_unique<CountingControl>(i))));
       }
     };
     plugin.OpenEditor();
@@ -166,7 +167,8 @@ TEST_F(HookTest, FirstSwitchToBCopiesTheCurrentValuesAndChangesNothing) {
     EXPECT_EQ(plugin.comparisonSlots[1][static_cast<std::size_t>(i)], UnsetComparisonValue) << i;
   }
   for (std::size_t slot = 0; slot < 4; ++slot) {
-    for (std::size_t entry = 44; entry < 64; ++entry) EXPECT_EQ(plugin.comparisonSlots[slot][entry], UnsetComparisonValue);
+    for (std::size_t entry = 44; entry < 64; ++entry)
+      EXPECT_EQ(plugin.comparisonSlots[slot][entry], UnsetComparisonValue);
   }
   EXPECT_TRUE(AllRefreshed());
 }

@@ -124,8 +124,9 @@ TEST_F(ParamTableTest, MuDiffNameHasTheGreekSmallMuBytes) {
 }
 
 TEST_F(ParamTableTest, ParametersAreDeclaredInCreationOrder) {
-  const std::vector<int> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 31, 32, 18, 19,
-                                     20, 21, 22, 23, 24, 25, 26, 27, 28, 38, 39, 29, 30, 33, 34, 35, 36, 40, 41, 42, 43, 37};
+  const std::vector<int> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                     15, 16, 17, 31, 32, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                                     28, 38, 39, 29, 30, 33, 34, 35, 36, 40, 41, 42, 43, 37};
   for (int serial = 0; serial < ParamCount; ++serial) {
     EXPECT_EQ(plugin->ParamAt(expected[static_cast<std::size_t>(serial)])->DeclarationSerial(), serial);
   }
@@ -139,10 +140,17 @@ struct ParamBehaviour {
 
 TEST_F(ParamTableTest, ClampingFollowsEachParametersStepAndRange) {
   const ParamBehaviour cases[] = {
-      {OverSampling, 2.5, 3},          {OverSampling, 7, 4},           {LAttack, 0.05, 0.2},
-      {LRelease, 1234.567, 1234.567},  {RSidechainFrequency, 20, 20},  {LSidechainFrequency, 20, 50},
-      {Power, 3.4, 1},                 {LThreshold, -5, 0},            {LSyncRelease, 5.5, 6},
-      {PluginScale, 1.234, 1.234},     {LSidechainInput, -1, 0},
+      {OverSampling, 2.5, 3},
+      {OverSampling, 7, 4},
+      {LAttack, 0.05, 0.2},
+      {LRelease, 1234.567, 1234.567},
+      {RSidechainFrequency, 20, 20},
+      {LSidechainFrequency, 20, 50},
+      {Power, 3.4, 1},
+      {LThreshold, -5, 0},
+      {LSyncRelease, 5.5, 6},
+      {PluginScale, 1.234, 1.234},
+      {LSidechainInput, -1, 0},
   };
   for (const ParamBehaviour& c : cases) {
     EXPECT_EQ(plugin->ParamAt(c.index)->ClampToParamRange(c.in), c.clamped) << c.index;
@@ -152,7 +160,7 @@ TEST_F(ParamTableTest, ClampingFollowsEachParametersStepAndRange) {
 TEST_F(ParamTableTest, NormalisedValuesOfBothShapes) {
   EXPECT_NEAR(plugin->ParamAt(LRelease)->ToNormalized(450), std::log(4.5) / std::log(20.0), 1e-12);
   EXPECT_NEAR(plugin->ParamAt(LWetGain)->ToNormalized(0), 2.0 / 3.0, 1e-12);
-  EXPECT_NEAR(plugin->ParamAt(LSidechainFrequency)->FromNormalized(0.5), 300.0, 1e-9);   // 50 x 36^0.5
+  EXPECT_NEAR(plugin->ParamAt(LSidechainFrequency)->FromNormalized(0.5), 300.0, 1e-9);  // 50 x 36^0.5
   EXPECT_NEAR(plugin->ParamAt(RSidechainFrequency)->FromNormalized(0.5), 5 * std::sqrt(360.0), 1e-9);
   // The same frequency sits at different normalised values on the two sides.
   EXPECT_NE(plugin->ParamAt(LSidechainFrequency)->ToNormalized(150),
@@ -170,10 +178,17 @@ TEST_F(ParamTableTest, HostChangesAreTurnedBackIntoUnitsAndClamped) {
 
 TEST_F(ParamTableTest, ValuesAreShownAsHostsSeeThemBeforeAnyEditorLayout) {
   const std::pair<ParamIndex, std::pair<double, const char*>> cases[] = {
-      {LThreshold, {12.5, "-12.5"}}, {LThreshold, {0, "0.0"}},     {InputGain, {-3, "-3.0"}},
-      {LRelease, {450, "450"}},      {PluginScale, {1, "1.00"}},   {LSyncRelease, {3, "1/4"}},
-      {Power, {1, "1"}},             {LWetGain, {-16, "-16.0"}},   {LSidechainInput, {2, "ext 1"}},
-      {ComparisonSlot, {1, "B"}},    {NoiseAmount, {0.3, "0.30"}},
+      {LThreshold, {12.5, "-12.5"}},
+      {LThreshold, {0, "0.0"}},
+      {InputGain, {-3, "-3.0"}},
+      {LRelease, {450, "450"}},
+      {PluginScale, {1, "1.00"}},
+      {LSyncRelease, {3, "1/4"}},
+      {Power, {1, "1"}},
+      {LWetGain, {-16, "-16.0"}},
+      {LSidechainInput, {2, "ext 1"}},
+      {ComparisonSlot, {1, "B"}},
+      {NoiseAmount, {0.3, "0.30"}},
   };
   for (const auto& [index, valueAndText] : cases) {
     EXPECT_EQ(plugin->ParamAt(index)->FormatParamValue(valueAndText.first), valueAndText.second) << index;

@@ -18,7 +18,7 @@ TEST(SavedStateTest, AFreshStateIs352BytesWithPowerAndReleaseWhereExpected) {
   platform::ByteChunk state;
   ASSERT_TRUE(plugin.SerializeParams(state));
   ASSERT_EQ(state.Size(), 352);
-  const std::vector<unsigned char> one{0, 0, 0, 0, 0, 0, 0xF0, 0x3F};          // 1.0
+  const std::vector<unsigned char> one{0, 0, 0, 0, 0, 0, 0xF0, 0x3F};           // 1.0
   const std::vector<unsigned char> fourFifty{0, 0, 0, 0, 0, 0x20, 0x7C, 0x40};  // 450.0
   EXPECT_EQ(std::vector<unsigned char>(state.Data(), state.Data() + 8), one);
   EXPECT_EQ(std::vector<unsigned char>(state.Data() + 40, state.Data() + 48), fourFifty);

@@ -118,12 +118,18 @@ TEST(BlockSetUp, FixedFilterDesignsAt48And96Kilohertz) {
   // A bilinear low- or high-pass has |H| = Q at its design frequency, a band-pass |H| = 1.
   using F = CharacterFilters;
   const FilterCase filters[] = {
-      {&F::reductionLowPass320, Kind::LowPass, 320, 0.1371}, {&F::reductionLowPass160, Kind::LowPass, 160, 0.1571},
-      {&F::lowBandLowPass2100, Kind::LowPass, 2100, 0.707},  {&F::reductionHighPass9274, Kind::HighPass, 9274, 0.5071},
-      {&F::harmonicHighPass, Kind::HighPass, 80, 0.7071},    {&F::harmonicHighPass2, Kind::HighPass, 80, 0.7071},
-      {&F::inputLowPass50, Kind::LowPass, 50, 0.7071},       {&F::inputBand60, Kind::BandPass, 60, 0.6},
-      {&F::band203, Kind::BandPass, 203, 0.6},               {&F::band10893, Kind::BandPass, 10893, 0.6},
-      {&F::dryBand1034, Kind::BandPass, 1034, 0.6},          {&F::dryBand2981, Kind::BandPass, 2981, 0.4},
+      {&F::reductionLowPass320, Kind::LowPass, 320, 0.1371},
+      {&F::reductionLowPass160, Kind::LowPass, 160, 0.1571},
+      {&F::lowBandLowPass2100, Kind::LowPass, 2100, 0.707},
+      {&F::reductionHighPass9274, Kind::HighPass, 9274, 0.5071},
+      {&F::harmonicHighPass, Kind::HighPass, 80, 0.7071},
+      {&F::harmonicHighPass2, Kind::HighPass, 80, 0.7071},
+      {&F::inputLowPass50, Kind::LowPass, 50, 0.7071},
+      {&F::inputBand60, Kind::BandPass, 60, 0.6},
+      {&F::band203, Kind::BandPass, 203, 0.6},
+      {&F::band10893, Kind::BandPass, 10893, 0.6},
+      {&F::dryBand1034, Kind::BandPass, 1034, 0.6},
+      {&F::dryBand2981, Kind::BandPass, 2981, 0.4},
       {&F::dryHighPass6509, Kind::HighPass, 6509, 0.66},
   };
   for (double rate : {48000.0, 96000.0}) {

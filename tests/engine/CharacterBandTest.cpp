@@ -37,8 +37,8 @@ TEST(TubeBand, CentreFollowsTheReadoutWithManualRelease) {
       {1, 0.0, 2023.0}, {1, -8.0, 1199.5}, {1, -16.0, 376.0}, {1, -30.0, 376.0},
   };
   for (const CentreCase& c : cases) {
-    const double centre = TubeBandCentre(kTubeConstants[TubeRow(c.tubeMode)], Rates(20.0, 450.0, 0), 0.3,
-                                         TubeReadoutWeight(c.readoutDb));
+    const double centre =
+        TubeBandCentre(kTubeConstants[TubeRow(c.tubeMode)], Rates(20.0, 450.0, 0), 0.3, TubeReadoutWeight(c.readoutDb));
     EXPECT_NEAR(centre, c.centre, 1e-9) << "mode " << c.tubeMode << " readout " << c.readoutDb;
   }
 }

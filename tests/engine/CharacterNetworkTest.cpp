@@ -50,11 +50,11 @@ EngineState IsolatedState(double sampleRate) {
 
 // The network of both channels on the signals and detector values held in the state, as the engine runs it.
 void RunNetwork(EngineState& s, const BlockValues& b, double readoutDb, double readoutWeight) {
-  const CharacterInputs in{s.signals.gainedInput, s.signals.dry,  s.detector.level, s.detector.previousAverage,
-                           readoutDb,             readoutWeight};
-  s.signals.work = RunCharacterNetwork(s.character, s.signals.work, in, CharacterLanesFor(b.channels, 2), b,
-                                       static_cast<double>(s.engineSampleRate),
-                                       {s.slowTrackerRate, s.slowTrackerRetain});
+  const CharacterInputs in{s.signals.gainedInput,      s.signals.dry, s.detector.level,
+                           s.detector.previousAverage, readoutDb,     readoutWeight};
+  s.signals.work =
+      RunCharacterNetwork(s.character, s.signals.work, in, CharacterLanesFor(b.channels, 2), b,
+                          static_cast<double>(s.engineSampleRate), {s.slowTrackerRate, s.slowTrackerRetain});
 }
 
 // The vari-gain stage on the channels' working samples, as the engine runs it.
@@ -173,7 +173,7 @@ TEST(CharacterNetwork, WithTransparentFiltersFollowsEveryStep) {
       const double m = 0.2;               // 0.5 - 0.3
       const double q = curve * 0.5 + 0.5;
       double c = (0.5 - 0.5 * 0.25 * curve - 0.5 * 0.07742857284 * curve - m) + q * m * 0.24;
-      const double t = 26.9 / 36.9;  // readout -10 dB in -36.9 .. 0
+      const double t = 26.9 / 36.9;                    // readout -10 dB in -36.9 .. 0
       c = c - t * m * 0.3 * q * 0.15 + 0.5 * m * 0.4;  // the high-pass term is half of its second run
       const double band = clip(c);
       const double triodeBand = clip((1 - tube.mode) * c) * 0.25;
@@ -204,7 +204,7 @@ TEST(CharacterNetwork, WithTransparentFiltersFollowsEveryStep) {
 }
 
 struct SlopeCase {
-  double muDiff;     // block value: "μ-Diff" / 110
+  double muDiff;  // block value: "μ-Diff" / 110
   double rateWeight;
   double rateFactor;  // 1 - sampleRateNorm
 };

@@ -50,9 +50,9 @@ struct SettledCase {
 
 TEST(CharacterStage, ConstantInputSettlesAtTheWorkedOutOutput) {
   const SettledCase cases[] = {
-      {0.5, 0.0, 0, 0.0, 48000.0},     {0.5, 0.0, 0, 100.0, 48000.0},  {0.5, 0.0, 1, 100.0, 48000.0},
-      {0.8, 0.0, 1, 50.0, 96000.0},    {0.5, 20.0, 0, 0.0, 48000.0},   {0.5, 20.0, 1, 0.0, 48000.0},
-      {0.5, 20.0, 0, 100.0, 48000.0},  {0.5, 20.0, 1, 100.0, 44100.0}, {0.9, 10.0, 0, 30.0, 96000.0},
+      {0.5, 0.0, 0, 0.0, 48000.0},    {0.5, 0.0, 0, 100.0, 48000.0},  {0.5, 0.0, 1, 100.0, 48000.0},
+      {0.8, 0.0, 1, 50.0, 96000.0},   {0.5, 20.0, 0, 0.0, 48000.0},   {0.5, 20.0, 1, 0.0, 48000.0},
+      {0.5, 20.0, 0, 100.0, 48000.0}, {0.5, 20.0, 1, 100.0, 44100.0}, {0.9, 10.0, 0, 30.0, 96000.0},
       {0.25, 20.0, 1, 10.0, 48000.0},
   };
   for (const SettledCase& c : cases) {
@@ -181,8 +181,8 @@ TEST(CharacterStage, ResetClearsFiltersAndSmoothersButKeepsTheSaturationState) {
   for (int ch = 0; ch < 2; ++ch) {
     SCOPED_TRACE(ch);
     const CharacterStage& c = s.character;
-    for (const Biquad<Lanes>* filter : {&c.tube.band, &c.tube.wideBand, &s.vari.band, &c.filters.harmonicHighPass2,
-                                        &c.filters.dryHighPass6509}) {
+    for (const Biquad<Lanes>* filter :
+         {&c.tube.band, &c.tube.wideBand, &s.vari.band, &c.filters.harmonicHighPass2, &c.filters.dryHighPass6509}) {
       EXPECT_EQ(filter->z1[ch], 1e-15);
       EXPECT_EQ(filter->z2[ch], 1e-15);
     }

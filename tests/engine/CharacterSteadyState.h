@@ -16,7 +16,7 @@
 namespace oxlen::engine::test {
 
 struct CharacterCase {
-  int tubeMode = 0;         // 0 triode, 1 pentode
+  int tubeMode = 0;          // 0 triode, 1 pentode
   double variPercent = 0.0;  // "Vari Gain"
   double seconds = 3.0;      // how long the constant input has run
   double sampleRate = 48000.0;

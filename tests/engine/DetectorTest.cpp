@@ -50,12 +50,9 @@ void ApplySteadyCase(EngineHarness& h, const SteadyCase& c, int setting) {
 TEST(Detector, ConstantInputSettlesAtTheWorkedOutGain) {
   const int subStepsOf[] = {2, 4, 8, 12, 16};
   const GainCase cases[] = {
-      {0.5, {20.0, 1.0, 100.0, 2, 48000.0}, 0},
-      {0.5, {20.0, 1.0, 100.0, 16, 48000.0}, 4},
-      {0.5, {20.0, 1.0, 100.0, 12, 48000.0}, 3},
-      {0.9, {10.0, 5.0, 300.0, 4, 48000.0}, 1},
-      {0.25, {20.0, 1.0, 100.0, 8, 48000.0}, 2},
-      {0.3, {30.0, 0.2, 2000.0, 2, 44100.0}, 0},
+      {0.5, {20.0, 1.0, 100.0, 2, 48000.0}, 0},  {0.5, {20.0, 1.0, 100.0, 16, 48000.0}, 4},
+      {0.5, {20.0, 1.0, 100.0, 12, 48000.0}, 3}, {0.9, {10.0, 5.0, 300.0, 4, 48000.0}, 1},
+      {0.25, {20.0, 1.0, 100.0, 8, 48000.0}, 2}, {0.3, {30.0, 0.2, 2000.0, 2, 44100.0}, 0},
       {0.9, {12.0, 40.0, 100.0, 2, 96000.0}, 0},
   };
   for (const GainCase& c : cases) {
@@ -65,8 +62,8 @@ TEST(Detector, ConstantInputSettlesAtTheWorkedOutGain) {
     const int frames = static_cast<int>(3 * c.steady.sampleRate);
     const Outputs out = h.Run(ConstantSignals(frames, c.input, c.input));
     const double gain = SteadyGain(c.input, c.steady);
-    SCOPED_TRACE(testing::Message() << "input " << c.input << " threshold -" << c.steady.thresholdDb
-                                    << " dB, setting " << c.setting << ", " << c.steady.sampleRate << " Hz");
+    SCOPED_TRACE(testing::Message() << "input " << c.input << " threshold -" << c.steady.thresholdDb << " dB, setting "
+                                    << c.setting << ", " << c.steady.sampleRate << " Hz");
     EXPECT_LT(gain, 0.95);  // the case does compress
     EXPECT_NEAR(h.AppliedGain(0), gain, 1e-6 * gain);
     EXPECT_NEAR(h.AppliedGain(1), gain, 1e-6 * gain);
@@ -369,8 +366,8 @@ TEST(Detector, LevelFollowerGroupsItsProductsAsWritten) {
     ASSERT_EQ(h.State().detector.previousAverage[0], average) << "sample " << n;
     moves += average != previousAverage ? 1 : 0;
   }
-  EXPECT_GT(moves, 1000);                           // the follower's average moves
-  EXPECT_GT(h.State().detector.level[0], 0.5);      // above the threshold: the tone is being compressed
+  EXPECT_GT(moves, 1000);                       // the follower's average moves
+  EXPECT_GT(h.State().detector.level[0], 0.5);  // above the threshold: the tone is being compressed
 }
 
 // The dominant root of E[n+1] = (1 - ep) (E[n] + E[n-1]) / 2, the envelope's recursion without attack: the

@@ -136,24 +136,23 @@ void ExpectWithinTwoUlps(const Function& f, std::initializer_list<SweepCase> swe
 }
 
 const Function kExp{"exp", [](double x) { return Exp(x); }, [](Lanes x) { return Exp(x); },
-                     [](long double x) { return std::exp(x); }};
+                    [](long double x) { return std::exp(x); }};
 const Function kLog{"log", [](double x) { return Log(x); }, [](Lanes x) { return Log(x); },
-                     [](long double x) { return std::log(x); }};
+                    [](long double x) { return std::log(x); }};
 const Function kLog1p{"log1p", [](double x) { return Log1p(x); }, [](Lanes x) { return Log1p(x); },
-                       [](long double x) { return std::log1p(x); }};
+                      [](long double x) { return std::log1p(x); }};
 const Function kCos{"cos", [](double x) { return Cos(x); }, [](Lanes x) { return Cos(x); },
-                     [](long double x) { return ReferenceSinCos(x).cos; }};
+                    [](long double x) { return ReferenceSinCos(x).cos; }};
 const Function kTan{"tan", [](double x) { return Tan(x); }, [](Lanes x) { return Tan(x); },
-                     [](long double x) {
-                       const SinCos r = ReferenceSinCos(x);
-                       return r.sin / r.cos;
-                     }};
+                    [](long double x) {
+                      const SinCos r = ReferenceSinCos(x);
+                      return r.sin / r.cos;
+                    }};
 const Function kCosh{"cosh", [](double x) { return Cosh(x); }, [](Lanes x) { return Cosh(x); },
-                      [](long double x) { return std::cosh(x); }};
+                     [](long double x) { return std::cosh(x); }};
 
 Function PowOf(double y) {
-  return {"pow(x, " + std::to_string(y) + ")", [y](double x) { return Pow(x, y); },
-          [y](Lanes x) { return Pow(x, y); },
+  return {"pow(x, " + std::to_string(y) + ")", [y](double x) { return Pow(x, y); }, [y](Lanes x) { return Pow(x, y); },
           [y](long double x) { return std::pow(x, static_cast<long double>(y)); }};
 }
 
@@ -339,10 +338,10 @@ TEST(MathTables, EntriesHoldTheirValues) {
       EXPECT_LE(std::fabs(z * static_cast<long double>(e.invc) - 1.0L), 0x1p-8L) << i;
     }
   }
-  EXPECT_EQ(kLogTable[static_cast<std::size_t>((std::bit_cast<std::uint64_t>(1.0) - kLogOffset) >>
-                                               (52 - kLogTableBits))]
-                .invc,
-            1.0);
+  EXPECT_EQ(
+      kLogTable[static_cast<std::size_t>((std::bit_cast<std::uint64_t>(1.0) - kLogOffset) >> (52 - kLogTableBits))]
+          .invc,
+      1.0);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "engine/Primitives.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <numbers>
 
 #include "engine/Meters.h"
+#include "engine/Primitives.h"
 
 namespace oxlen::engine {
 namespace {
@@ -250,9 +249,14 @@ TEST(Biquad, DesignedLowPassHasUnitGainAtDcAndQAtCutOff) {
 
 TEST(Needle, ThreeSegmentsUpToTenDb) {
   const RangeCase cases[] = {
-      {0, 0, 0.0, 0.0},           {0, 0, -0.5, 0.13333333333}, {0, 0, -1.0, 0.26666666666},
-      {0, 0, -1.5, 0.36666666666}, {0, 0, -2.0, 0.46666666666}, {0, 0, -6.0, 0.73333333333},
-      {0, 0, -10.0, 1.0},          {0, 0, -36.9, 1.0},
+      {0, 0, 0.0, 0.0},
+      {0, 0, -0.5, 0.13333333333},
+      {0, 0, -1.0, 0.26666666666},
+      {0, 0, -1.5, 0.36666666666},
+      {0, 0, -2.0, 0.46666666666},
+      {0, 0, -6.0, 0.73333333333},
+      {0, 0, -10.0, 1.0},
+      {0, 0, -36.9, 1.0},
   };
   for (const RangeCase& c : cases) {
     EXPECT_NEAR(NeedlePosition(c.x), c.expected, 1e-10) << c.x;

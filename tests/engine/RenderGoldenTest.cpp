@@ -40,9 +40,10 @@ Signals GoldenProgram(double rate) {
   for (int i = 0; i < frames; ++i) {
     const double t = i / rate;
     const double burst = std::fmod(t, 0.1) < 0.05 ? 0.9 : 0.05;
-    const double chord = (std::sin(2.0 * std::numbers::pi * 110.0 * t) +
-                          0.6 * std::sin(2.0 * std::numbers::pi * 1000.0 * t) +
-                          0.3 * std::sin(2.0 * std::numbers::pi * 3000.0 * t)) / 1.9;
+    const double chord =
+        (std::sin(2.0 * std::numbers::pi * 110.0 * t) + 0.6 * std::sin(2.0 * std::numbers::pi * 1000.0 * t) +
+         0.3 * std::sin(2.0 * std::numbers::pi * 3000.0 * t)) /
+        1.9;
     const auto at = static_cast<std::size_t>(i);
     s[kMainLeft][at] = burst * chord;
     s[kMainRight][at] = burst * (0.8 * chord + 0.2 * std::sin(2.0 * std::numbers::pi * 440.0 * t));

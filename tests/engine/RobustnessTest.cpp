@@ -47,11 +47,9 @@ bool StatesAreFinite(const EngineState& s) {
   const CharacterStage& t = s.character;
   const TanhAdaaLanes& a = s.vari.saturation;
   return finite({x.work, x.blendedKey, x.gainedInput, x.dry, x.encodedInput, x.listen, x.sidechain}) &&
-         finite({d.previousInput, d.lastSubStepInput, d.changeSmoother, d.follower, d.followerAverage,
-                 d.ratioSmoother, d.deadZoneAverager, d.previousAverage, d.levelAverager, d.envelope,
-                 d.envelopeAverager, d.level}) &&
-         finite({s.gain.previousLevel, s.gain.feedbackKey,
-                 Lanes(s.meters[0].readout, s.meters[1].readout),
+         finite({d.previousInput, d.lastSubStepInput, d.changeSmoother, d.follower, d.followerAverage, d.ratioSmoother,
+                 d.deadZoneAverager, d.previousAverage, d.levelAverager, d.envelope, d.envelopeAverager, d.level}) &&
+         finite({s.gain.previousLevel, s.gain.feedbackKey, Lanes(s.meters[0].readout, s.meters[1].readout),
                  Lanes(s.meters[0].bypassReadout, s.meters[1].bypassReadout)}) &&
          finite({t.harmonicSmoother, t.detectorLevelSmoother, t.historySmoother, t.trackerLevel, t.trackerShape,
                  t.history}) &&
@@ -172,8 +170,7 @@ TEST(Robustness, OutputsMayAliasInputs) {
     inputs[static_cast<std::size_t>(c)] = buffers[c].data();
   }
   std::array<double*, kOutputChannelCount> outputs{buffers[kMainLeft].data(), buffers[kMainRight].data()};
-  inPlace.engine->Process(inputs.data(), outputs.data(), 2048, EngineSettingsFrom(inPlace.params), 48000.0, 120.0,
-                          2);
+  inPlace.engine->Process(inputs.data(), outputs.data(), 2048, EngineSettingsFrom(inPlace.params), 48000.0, 120.0, 2);
   EXPECT_EQ(buffers[kMainLeft], expected.left);
   EXPECT_EQ(buffers[kMainRight], expected.right);
 }

@@ -27,8 +27,7 @@ TEST(SidechainCompensation, GainsWorkedOutByHand) {
       // -20 dB at 1800 Hz: the weight is 1, so three times the gain.
       {-20.0, 1800.0, 3.0 * DbToAmplitude(11 * 0.35 * 20 / 16)},
       // -10 dB at 450 Hz: t = 0.25, weight (1 - 0.5) x 1 x 0.25 = 0.125.
-      {-10.0, 450.0,
-       DbToAmplitude((10 * std::pow(0.25, 0.25) + 1) * 3.5 / 16) * (1.0 + 2.0 * Smooth(0.125))},
+      {-10.0, 450.0, DbToAmplitude((10 * std::pow(0.25, 0.25) + 1) * 3.5 / 16) * (1.0 + 2.0 * Smooth(0.125))},
       // Within 1 dB of 0 the gain fades toward 1 with the smoothstep of |g|.
       {0.5, 1800.0, 1.0 + (DbToAmplitude(-0.95 * 0.5 - 0.2) - 1.0) * Smooth(0.5)},
       {0.0, 1800.0, 1.0},

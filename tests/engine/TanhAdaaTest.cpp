@@ -1,5 +1,3 @@
-#include "engine/TanhAdaa.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +7,8 @@
 #include <limits>
 #include <numbers>
 #include <vector>
+
+#include "engine/TanhAdaa.h"
 
 namespace oxlen::engine {
 namespace {
@@ -96,12 +96,12 @@ TEST(Dilogarithm, IntegralReferenceIsSound) {
 
 TEST(Dilogarithm, MatchesIndependentReferenceAcrossEveryRange) {
   const std::vector<double> points = {
-      -1e12, -1e6, -300.0, -40.0, -3.0, -1.5, -1.0000001,                 // x < -1
-      -0.9999999, -0.9, -0.5, -0.25, -1e-3, -1e-9,                       // -1 < x < 0
-      1e-12, 1e-5, 0.1, 0.25, 0.4999999,                                 // 0 < x < 0.5
-      0.5000001, 0.6, 0.75, 0.9, 0.999, 0.9999999,                       // 0.5 <= x < 1
-      1.0000001, 1.2, 1.5, 1.9999999,                                    // 1 < x < 2
-      2.0, 2.5, 7.0, 100.0, 1e8,                                         // x >= 2
+      -1e12,      -1e6, -300.0, -40.0,     -3.0,      -1.5,      -1.0000001,  // x < -1
+      -0.9999999, -0.9, -0.5,   -0.25,     -1e-3,     -1e-9,                  // -1 < x < 0
+      1e-12,      1e-5, 0.1,    0.25,      0.4999999,                         // 0 < x < 0.5
+      0.5000001,  0.6,  0.75,   0.9,       0.999,     0.9999999,              // 0.5 <= x < 1
+      1.0000001,  1.2,  1.5,    1.9999999,                                    // 1 < x < 2
+      2.0,        2.5,  7.0,    100.0,     1e8,                               // x >= 2
   };
   for (const double x : points) {
     const double expected = static_cast<double>(ReferenceDilogarithm(static_cast<Real>(x)));

@@ -16,7 +16,8 @@ void InstallEditor(TestPlugin& plugin, std::vector<RecordingControl*>& bound, Re
   plugin.editorLayout = [&plugin, &bound, &unbound](IGraphics& editor) {
     bound.clear();
     for (int i = 0; i < plugin.NParams(); ++i) {
-      bound.push_back(static_cast<RecordingControl*>(editor.AddEditorControl(std::make_unique<RecordingControl>(i), 10 + i)));
+      bound.push_back(
+          static_cast<RecordingControl*>(editor.AddEditorControl(std::make_unique<RecordingControl>(i), 10 + i)));
     }
     unbound = static_cast<RecordingControl*>(editor.AddEditorControl(std::make_unique<RecordingControl>(), 5));
   };

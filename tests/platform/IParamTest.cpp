@@ -1,5 +1,3 @@
-#include "platform/IParam.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/IParam.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace platform {
@@ -146,7 +145,8 @@ TEST(IParamTest, ReadersSeeWholeDisplayTextsWhileTheyAreAdded) {
       }
     }
   });
-  for (int v = 0; v < IParam::kMaxDisplayTexts; ++v) param.SetParamDisplayText(v, ("text " + std::to_string(v)).c_str());
+  for (int v = 0; v < IParam::kMaxDisplayTexts; ++v)
+    param.SetParamDisplayText(v, ("text " + std::to_string(v)).c_str());
   done = true;
   reader.join();
   EXPECT_EQ(param.FormatParamValue(3), "text 3");

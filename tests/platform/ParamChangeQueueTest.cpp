@@ -1,8 +1,8 @@
-#include "platform/ParamChangeQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "platform/ParamChangeQueue.h"
 
 namespace platform {
 namespace {

@@ -33,7 +33,8 @@ TEST(ByteChunkTest, NumbersAreLittleEndian) {
   chunk.PutDouble(1.0);
   chunk.PutInt32(0x70666674);
   chunk.PutInt32(-2);
-  const std::vector<unsigned char> expected{0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x74, 0x66, 0x66, 0x70, 0xFE, 0xFF, 0xFF, 0xFF};
+  const std::vector<unsigned char> expected{0,    0,    0,    0,    0,    0,    0xF0, 0x3F,
+                                            0x74, 0x66, 0x66, 0x70, 0xFE, 0xFF, 0xFF, 0xFF};
   ASSERT_EQ(chunk.Size(), 16);
   EXPECT_EQ(std::vector<unsigned char>(chunk.Data(), chunk.Data() + 16), expected);
   std::int32_t number = 0;
@@ -50,8 +51,8 @@ TEST(ByteChunkTest, ReadsThatDoNotFitGiveMinusOneAndLeaveTheOutput) {
     int expected;
   };
   const Case cases[] = {
-      {"a double at the end", 8, 1, 9},   {"a double one byte short", 8, 2, -1}, {"negative position", 1, -1, -1},
-      {"position past the end", 1, 10, -1}, {"empty read at the end", 0, 9, 9},   {"huge size", 1 << 30, 0, -1},
+      {"a double at the end", 8, 1, 9},     {"a double one byte short", 8, 2, -1}, {"negative position", 1, -1, -1},
+      {"position past the end", 1, 10, -1}, {"empty read at the end", 0, 9, 9},    {"huge size", 1 << 30, 0, -1},
   };
   for (const Case& c : cases) {
     std::vector<unsigned char> out(static_cast<std::size_t>(c.expected < 0 ? 1 : std::max(c.size, 1)), 0xAA);

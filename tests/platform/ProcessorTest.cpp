@@ -1,8 +1,8 @@
-#include "platform/IPlugProcessor.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/IPlugProcessor.h"
 
 namespace platform {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/AppDataFolder.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <optional>
 #include <string>
+
+#include "platform/AppDataFolder.h"
 
 namespace platform {
 namespace {
@@ -39,18 +39,15 @@ TEST(LocalAppDataFolderTest, DataHomeThenHomeFolder) {
     std::optional<std::string> folder;
   };
   const Case cases[] = {
-      {"/data/me", "/home/me", "/data/me"},
-      {nullptr, "/home/me", "/home/me/.local/share"},
-      {"", "/home/me", "/home/me/.local/share"},
-      {"relative/data", "/home/me", "/home/me/.local/share"},
-      {nullptr, nullptr, std::nullopt},
-      {nullptr, "", std::nullopt},
+      {"/data/me", "/home/me", "/data/me"},      {nullptr, "/home/me", "/home/me/.local/share"},
+      {"", "/home/me", "/home/me/.local/share"}, {"relative/data", "/home/me", "/home/me/.local/share"},
+      {nullptr, nullptr, std::nullopt},          {nullptr, "", std::nullopt},
   };
   for (const Case& c : cases) {
     ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
     ScopedEnv home("HOME", c.home);
-    EXPECT_EQ(LocalAppDataFolder(), c.folder) << (c.dataHome ? c.dataHome : "(unset)") << " "
-                                              << (c.home ? c.home : "(unset)");
+    EXPECT_EQ(LocalAppDataFolder(), c.folder)
+        << (c.dataHome ? c.dataHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
   }
 }
 

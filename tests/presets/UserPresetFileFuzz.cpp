@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!text.empty() && (static_cast<unsigned char>(text[0]) & 1u) != 0) {
     text = "{\"Params\":" + text.substr(1) + "}";
   }
-  std::ofstream(DataHome() / "Tellmarsh" / "Oxlen Presets" / "0 User Preset.json",
-                std::ios::binary | std::ios::trunc)
+  std::ofstream(DataHome() / "Tellmarsh" / "Oxlen Presets" / "0 User Preset.json", std::ios::binary | std::ios::trunc)
       << text;
 
   oxlen::Oxlen plugin{platform::InstanceInfo{}};

@@ -1,5 +1,3 @@
-#include "presets/UserPresetFile.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "core/ParamIndex.h"
+#include "presets/UserPresetFile.h"
 #include "presets/UserPresetFiles.h"
 #include "tests/support/PrivateDataHome.h"
 
@@ -36,14 +35,22 @@ TEST(UserPresetFileTest, ReadingRules) {
       {"name null", R"({"Params":{"31":7},"PresetName":null})", true, "User Preset", {{31, 7.0}}},
       {"name a number", R"({"Params":{"31":7},"PresetName":12})", true, "User Preset", {{31, 7.0}}},
       {"values of other types",
-       R"({"Params":{"0":true,"1":"5","2":null,"3":[1],"4":{"a":1},"5":-2e-3},"PresetName":"X"})", true, "X",
+       R"({"Params":{"0":true,"1":"5","2":null,"3":[1],"4":{"a":1},"5":-2e-3},"PresetName":"X"})",
+       true,
+       "X",
        {{0, none}, {1, none}, {2, none}, {3, none}, {4, none}, {5, -0.002}}},
-      {"unsigned and negative integers", R"({"Params":{"6":18446744073709551615,"7":-12}})", true,
-       "User Preset", {{6, 18446744073709551615.0}, {7, -12.0}}},
+      {"unsigned and negative integers",
+       R"({"Params":{"6":18446744073709551615,"7":-12}})",
+       true,
+       "User Preset",
+       {{6, 18446744073709551615.0}, {7, -12.0}}},
       {"Params not an object", R"({"Params":[1,2],"PresetName":"Y"})", true, "Y", {{0, none}, {1, none}}},
       {"document not an object", "[1,2]", true, "User Preset", {{0, none}}},
       {"white space around the value", " \r\n\t{\"PresetName\":\"Z\"}\n ", true, "Z", {{0, none}}},
-      {"keys that are not indices", R"({"Params":{"00":1,"+1":2,"1.0":3}})", true, "User Preset",
+      {"keys that are not indices",
+       R"({"Params":{"00":1,"+1":2,"1.0":3}})",
+       true,
+       "User Preset",
        {{0, none}, {1, none}}},
       // A text that is not JSON as a whole reads as an empty slot.
       {"cut short", R"({"Params":{"0":0)", false, "User Preset", {{0, none}}},
@@ -94,8 +101,14 @@ TEST(UserPresetFileTest, TruncationTowardZeroStaysInsideInt32) {
   constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
   constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
   const std::pair<double, std::int32_t> cases[] = {
-      {0.7, 0}, {-0.7, 0}, {2.9999, 2}, {-3.5, -3}, {3e9, kMax}, {-3e9, kMin},
-      {std::numeric_limits<double>::infinity(), kMax}, {std::numeric_limits<double>::quiet_NaN(), 0},
+      {0.7, 0},
+      {-0.7, 0},
+      {2.9999, 2},
+      {-3.5, -3},
+      {3e9, kMax},
+      {-3e9, kMin},
+      {std::numeric_limits<double>::infinity(), kMax},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
   };
   for (const auto& [value, truncated] : cases) EXPECT_EQ(TruncateToInt32(value), truncated) << value;
 }

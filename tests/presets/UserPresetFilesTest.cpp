@@ -1,5 +1,3 @@
-#include "presets/UserPresetFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +7,8 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+
+#include "presets/UserPresetFiles.h"
 
 #ifndef _WIN32
 #include <stdlib.h>
@@ -109,9 +109,12 @@ TEST_F(UserPresetFilesTest, SavedSlotFileHoldsExactlyTheCompactDocument) {
 }
 
 TEST_F(UserPresetFilesTest, NameThatIsNotUtf8IsSavedWithReplacementCharacters) {
-  ASSERT_TRUE(WriteUserPresetFile(7, nlohmann::json::object(), "A\xFF" "B"));
+  ASSERT_TRUE(WriteUserPresetFile(7, nlohmann::json::object(),
+                                  "A\xFF"
+                                  "B"));
   EXPECT_EQ(FileBytes(PresetFolder() / "7 User Preset.json"),
-            "{\"Params\":{},\"PresetName\":\"A\xEF\xBF\xBD" "B\"}");
+            "{\"Params\":{},\"PresetName\":\"A\xEF\xBF\xBD"
+            "B\"}");
 }
 
 TEST_F(UserPresetFilesTest, WriteReportsFalseWhenTheFileCannotBeWritten) {

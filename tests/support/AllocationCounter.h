@@ -16,7 +16,8 @@ inline constexpr bool kCountsModuleAllocations = false;
 #else
 inline constexpr bool kCountsModuleAllocations = true;
 #endif
-inline constexpr const char* kModuleAllocationsNotCounted = "a Windows DLL's allocations bypass the program's operator new";
+inline constexpr const char* kModuleAllocationsNotCounted =
+    "a Windows DLL's allocations bypass the program's operator new";
 
 class AllocationScope {
  public:

@@ -52,8 +52,8 @@ inline ::testing::AssertionResult SameSamples(const Planar& actual, const Planar
   }
   for (std::size_t c = 0; c < expected.size(); ++c) {
     if (actual[c].size() != expected[c].size()) {
-      return ::testing::AssertionFailure() << "channel " << c << ": " << actual[c].size() << " frames instead of "
-                                           << expected[c].size();
+      return ::testing::AssertionFailure()
+             << "channel " << c << ": " << actual[c].size() << " frames instead of " << expected[c].size();
     }
     for (std::size_t n = 0; n < expected[c].size(); ++n) {
       if (actual[c][n] != expected[c][n]) {

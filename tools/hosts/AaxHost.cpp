@@ -26,26 +26,40 @@ std::string FourChars(std::uint32_t code) {
 
 const char* PropertyName(aax::AaxProperty property) {
   switch (property) {
-    case aax::AaxProperty::ManufacturerId: return "manufacturer";
-    case aax::AaxProperty::ProductId: return "product";
-    case aax::AaxProperty::PlugInIdNative: return "native type";
-    case aax::AaxProperty::PlugInIdAudioSuite: return "AudioSuite type";
-    case aax::AaxProperty::InputStemFormat: return "input stem";
-    case aax::AaxProperty::OutputStemFormat: return "output stem";
-    case aax::AaxProperty::AuxOutputStemCount: return "aux output stems";
-    case aax::AaxProperty::CanBypass: return "bypass allowed";
-    case aax::AaxProperty::SupportsSideChainInput: return "side-chain input";
-    case aax::AaxProperty::UsesTransport: return "transport";
-    case aax::AaxProperty::LatencyContribution: return "latency";
+    case aax::AaxProperty::ManufacturerId:
+      return "manufacturer";
+    case aax::AaxProperty::ProductId:
+      return "product";
+    case aax::AaxProperty::PlugInIdNative:
+      return "native type";
+    case aax::AaxProperty::PlugInIdAudioSuite:
+      return "AudioSuite type";
+    case aax::AaxProperty::InputStemFormat:
+      return "input stem";
+    case aax::AaxProperty::OutputStemFormat:
+      return "output stem";
+    case aax::AaxProperty::AuxOutputStemCount:
+      return "aux output stems";
+    case aax::AaxProperty::CanBypass:
+      return "bypass allowed";
+    case aax::AaxProperty::SupportsSideChainInput:
+      return "side-chain input";
+    case aax::AaxProperty::UsesTransport:
+      return "transport";
+    case aax::AaxProperty::LatencyContribution:
+      return "latency";
   }
   return "?";
 }
 
 const char* StemName(std::int32_t stem) {
   switch (static_cast<aax::AaxStemFormat>(stem)) {
-    case aax::AaxStemFormat::Mono: return "mono";
-    case aax::AaxStemFormat::Stereo: return "stereo";
-    default: return "none";
+    case aax::AaxStemFormat::Mono:
+      return "mono";
+    case aax::AaxStemFormat::Stereo:
+      return "stereo";
+    default:
+      return "none";
   }
 }
 
@@ -72,7 +86,9 @@ class RecordingComponentDescriptor final : public aax::IAaxComponentDescriptor {
     record.privateDataSizes[field] = byteSize;
     return AAX_SUCCESS;
   }
-  aax::IAaxPropertyMap* NewPropertyMap() override { return maps_.emplace_back(std::make_unique<RecordingPropertyMap>()).get(); }
+  aax::IAaxPropertyMap* NewPropertyMap() override {
+    return maps_.emplace_back(std::make_unique<RecordingPropertyMap>()).get();
+  }
   AAX_Result AddProcessProc(aax::AaxProcessProc proc, aax::IAaxPropertyMap* properties) override {
     if (proc == nullptr || properties == nullptr) return aax::AAX_ERROR_NULL_OBJECT;
     record.processProc = proc;
@@ -199,8 +215,8 @@ void PrintRegistration(const Registration& registration, std::ostream& out) {
       out << "  create procedure: kind " << static_cast<int>(kind) << "\n";
     }
     for (const RecordedComponent& component : effect.components) {
-      out << "  component: " << component.audioInputs << " audio in, " << component.audioOutputs
-          << " audio out, " << component.sideChainInputs << " side-chain in"
+      out << "  component: " << component.audioInputs << " audio in, " << component.audioOutputs << " audio out, "
+          << component.sideChainInputs << " side-chain in"
           << (component.processProc != nullptr ? ", processing procedure" : "") << "\n";
       for (const auto& [property, value] : component.properties) {
         out << "    " << PropertyName(property) << ": ";
@@ -321,8 +337,7 @@ std::string AaxInstance::ParameterText(const std::string& id) {
 std::vector<std::uint8_t> AaxInstance::GetChunk(aax::AaxTypeId chunkId, AAX_Result* result) {
   std::uint32_t size = 0;
   AAX_Result err = effect_->GetChunkSize(chunkId, &size);
-  std::vector<std::uint32_t> record =
-      MakeChunk(chunkId, std::vector<std::uint8_t>(err == AAX_SUCCESS ? size : 0, 0));
+  std::vector<std::uint32_t> record = MakeChunk(chunkId, std::vector<std::uint8_t>(err == AAX_SUCCESS ? size : 0, 0));
   if (err == AAX_SUCCESS) err = effect_->GetChunk(chunkId, ChunkHeader(record));
   if (result != nullptr) *result = err;
   const aax::AaxPlugInChunk* header = ChunkHeader(record);
@@ -402,9 +417,8 @@ bool IsAaxModule(const std::string& path) {
   return AaxModule::Load(path, error) != nullptr;
 }
 
-bool RenderAax(const std::string& path, const RenderSettings& settings,
-               const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
-               std::string& error) {
+bool RenderAax(const std::string& path, const RenderSettings& settings, const std::vector<std::vector<double>>& inputs,
+               std::vector<std::vector<double>>& outputs, std::string& error) {
   if (!FormatCarries(ModuleFormat::Aax, path, settings, error)) return false;
   if (inputs.empty() || inputs.size() > 3) {
     error = path + ": an AAX effect takes 1 or 2 main channels and at most one key channel";

@@ -53,8 +53,8 @@ struct Registration {
 
 // Ways in which the host's registration objects can refuse.
 struct HostFaults {
-  bool noDescriptor = false;                   // NewDescriptor gives none
-  aax::AAX_Result categoryResult = 0;          // what AddCategory answers; not 0: nothing recorded
+  bool noDescriptor = false;           // NewDescriptor gives none
+  aax::AAX_Result categoryResult = 0;  // what AddCategory answers; not 0: nothing recorded
 };
 
 // Writes the registration in readable lines.
@@ -101,7 +101,7 @@ struct InstanceSetup {
   double sampleRate = 48000.0;
   aax::AaxStemFormat stem = aax::AaxStemFormat::Stereo;
   double tempo = 120.0;
-  bool automation = true;       // hand the effect an automation delegate
+  bool automation = true;         // hand the effect an automation delegate
   bool answerSetRequests = true;  // answer each set request with UpdateParameterNormalizedValue
 };
 
@@ -169,8 +169,7 @@ bool IsAaxModule(const std::string& path);
 // Renders planar input channels through an AAX module: 1 channel feeds the mono component, 2 the stereo one, a
 // third channel is the key input of the stereo one. outputs receives one channel per stem channel. A program is
 // refused: AAX has none. Returns false with the reason in error.
-bool RenderAax(const std::string& path, const RenderSettings& settings,
-               const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
-               std::string& error);
+bool RenderAax(const std::string& path, const RenderSettings& settings, const std::vector<std::vector<double>>& inputs,
+               std::vector<std::vector<double>>& outputs, std::string& error);
 
 }  // namespace hosts

@@ -46,8 +46,8 @@ ModuleFormat FormatOfModule(const std::string& path) {
 }
 
 RenderOutcome RenderModule(const std::string& path, const RenderSettings& settings,
-                          const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
-                          std::string& error) {
+                           const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
+                           std::string& error) {
   bool rendered = false;
   switch (FormatOfModule(path)) {
     case ModuleFormat::Vst3:

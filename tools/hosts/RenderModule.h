@@ -38,7 +38,7 @@ enum class RenderOutcome {
 // Renders planar input channels through the module in its format's render (RenderVst3, RenderVst2, RenderAax:
 // which channels each takes, and what outputs receives). error says why whenever the result is not Rendered.
 RenderOutcome RenderModule(const std::string& path, const RenderSettings& settings,
-                          const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
-                          std::string& error);
+                           const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
+                           std::string& error);
 
 }  // namespace hosts

@@ -97,9 +97,8 @@ std::intptr_t Vst2Instance::Answer(std::int32_t opcode, std::int32_t index, std:
   }
 }
 
-bool RenderVst2(const std::string& path, const RenderSettings& settings,
-                const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
-                std::string& error) {
+bool RenderVst2(const std::string& path, const RenderSettings& settings, const std::vector<std::vector<double>>& inputs,
+                std::vector<std::vector<double>>& outputs, std::string& error) {
   if (!FormatCarries(ModuleFormat::Vst2, path, settings, error)) return false;
   const auto module = Vst2Module::Load(path, error);
   if (!module) return false;

@@ -87,8 +87,7 @@ using Vst2RenderSettings = RenderSettings;
 // others silence. The host asks for a speaker arrangement of the given channels in and as many out (at most the
 // effect's counts); outputs receives that many channels. 64-bit processing when the effect offers it, else
 // 32-bit. The bypass is refused: VST2 has no host bypass here. Returns false with the reason in error.
-bool RenderVst2(const std::string& path, const RenderSettings& settings,
-                const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
-                std::string& error);
+bool RenderVst2(const std::string& path, const RenderSettings& settings, const std::vector<std::vector<double>>& inputs,
+                std::vector<std::vector<double>>& outputs, std::string& error);
 
 }  // namespace hosts

@@ -181,9 +181,7 @@ Vst3Module::~Vst3Module() {
   CloseLibrary(handle_);
 }
 
-void* Vst3Module::Symbol(const char* name) const {
-  return handle_ != nullptr ? LibrarySymbol(handle_, name) : nullptr;
-}
+void* Vst3Module::Symbol(const char* name) const { return handle_ != nullptr ? LibrarySymbol(handle_, name) : nullptr; }
 
 int Vst3Module::FindClass(const char* category) const {
   for (int32 i = 0; i < factory_->countClasses(); ++i) {
@@ -326,8 +324,7 @@ struct BusBuffers {
 };
 
 // The current arrangement of every bus in one direction (from its information where it has none).
-std::vector<SpeakerArrangement> BusArrangements(IComponent& component, IAudioProcessor& processor,
-                                                BusDirection dir) {
+std::vector<SpeakerArrangement> BusArrangements(IComponent& component, IAudioProcessor& processor, BusDirection dir) {
   std::vector<SpeakerArrangement> arrangements;
   for (int32 bus = 0; bus < component.getBusCount(kAudio, dir); ++bus) {
     SpeakerArrangement arrangement = 0;
@@ -349,9 +346,8 @@ std::vector<int> ChannelCounts(const std::vector<SpeakerArrangement>& arrangemen
 
 }  // namespace
 
-bool RenderVst3(const std::string& path, const RenderSettings& settings,
-                const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
-                std::string& error) {
+bool RenderVst3(const std::string& path, const RenderSettings& settings, const std::vector<std::vector<double>>& inputs,
+                std::vector<std::vector<double>>& outputs, std::string& error) {
   const auto module = Vst3Module::Load(path, error);
   if (!module) return false;
   const int classIndex = module->FindClass(kVstAudioEffectClass);

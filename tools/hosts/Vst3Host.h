@@ -74,8 +74,7 @@ class ParamValueQueue final : public HostObject<vst3::IParamValueQueue> {
   vst3::int32 OXLEN_VST3_CALL getPointCount() override { return static_cast<vst3::int32>(points_.size()); }
   vst3::tresult OXLEN_VST3_CALL getPoint(vst3::int32 index, vst3::int32& sampleOffset,
                                          vst3::ParamValue& value) override;
-  vst3::tresult OXLEN_VST3_CALL addPoint(vst3::int32 sampleOffset, vst3::ParamValue value,
-                                         vst3::int32& index) override;
+  vst3::tresult OXLEN_VST3_CALL addPoint(vst3::int32 sampleOffset, vst3::ParamValue value, vst3::int32& index) override;
 
  private:
   vst3::ParamID id_;
@@ -110,8 +109,9 @@ std::string Vst3LibraryPath(const std::string& path);
 // Whether the path names a VST3 bundle or a library exporting GetPluginFactory.
 bool IsVst3Module(const std::string& path);
 
-// A VST3 module loaded as hosts load it: ModuleEntry (InitDll on Windows) on load, its factory fetched once; on destruction the factory is
-// released, ModuleExit called and the library unloaded (after every object made from it is gone).
+// A VST3 module loaded as hosts load it: ModuleEntry (InitDll on Windows) on load, its factory fetched once; on
+// destruction the factory is released, ModuleExit called and the library unloaded (after every object made from it is
+// gone).
 class Vst3Module {
  public:
   static std::unique_ptr<Vst3Module> Load(const std::string& path, std::string& error);
@@ -168,8 +168,7 @@ using Vst3RenderSettings = RenderSettings;
 // receives one channel per main output channel. 64-bit processing when the plug-in offers it, else 32-bit. A
 // program is refused unless the class has a program-change parameter; the bypass is refused (the plug-in's bypass
 // parameter is set like any other). Returns false with the reason in error.
-bool RenderVst3(const std::string& path, const RenderSettings& settings,
-                const std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
-                std::string& error);
+bool RenderVst3(const std::string& path, const RenderSettings& settings, const std::vector<std::vector<double>>& inputs,
+                std::vector<std::vector<double>>& outputs, std::string& error);
 
 }  // namespace hosts

@@ -240,8 +240,8 @@ void ListParameters() {
   const PluginPtr plugin = CreatePlugin();
   for (int index = 0; index < oxlen::ParamCount; ++index) {
     const platform::IParam& p = *plugin->ParamAt(index);
-    std::printf("%d\t%s\t%s\t%s\t%s\t%s\n", index, p.Name(), ExactText(p.Default()).c_str(),
-                ExactText(p.Min()).c_str(), ExactText(p.Max()).c_str(), p.Label());
+    std::printf("%d\t%s\t%s\t%s\t%s\t%s\n", index, p.Name(), ExactText(p.Default()).c_str(), ExactText(p.Min()).c_str(),
+                ExactText(p.Max()).c_str(), p.Label());
   }
 }
 
@@ -501,8 +501,10 @@ class IntegerClip {
   }
   void Report() const {
     if (clipped_ > 0) {
-      std::fprintf(stderr, "oxlen-render: %lld samples beyond full scale were clipped in the integer output; "
-                   "--float64 keeps them\n", clipped_);
+      std::fprintf(stderr,
+                   "oxlen-render: %lld samples beyond full scale were clipped in the integer output; "
+                   "--float64 keeps them\n",
+                   clipped_);
     }
   }
 
@@ -618,9 +620,8 @@ InputFile OpenInput(const std::string& path) {
     throw BadInput(path + " has " + std::to_string(info.channels) + " channels; at most 4 are read");
   }
   if (!Processor::IsSupportedSampleRate(info.samplerate)) {
-    throw BadInput(path + " has a sample rate of " + std::to_string(info.samplerate) +
-                   " Hz; the supported rates are " + ExactText(Processor::kMinSampleRate) + " to " +
-                   ExactText(Processor::kMaxSampleRate) + " Hz");
+    throw BadInput(path + " has a sample rate of " + std::to_string(info.samplerate) + " Hz; the supported rates are " +
+                   ExactText(Processor::kMinSampleRate) + " to " + ExactText(Processor::kMaxSampleRate) + " Hz");
   }
   return input;
 }
@@ -712,8 +713,8 @@ int Render(const Options& options) {
     if (meters != nullptr) {
       const auto readouts = plugin->MeterReadoutValues();
       const auto needles = plugin->MeterNeedleValues();
-      std::fprintf(meters, "%lld,%.17g,%.17g,%.17g,%.17g\n", static_cast<long long>(firstFrame),
-                   readouts[0].load(), readouts[1].load(), needles[0].load(), needles[1].load());
+      std::fprintf(meters, "%lld,%.17g,%.17g,%.17g,%.17g\n", static_cast<long long>(firstFrame), readouts[0].load(),
+                   readouts[1].load(), needles[0].load(), needles[1].load());
     }
     firstFrame += frames;
   }

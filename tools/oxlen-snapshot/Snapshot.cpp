@@ -72,12 +72,18 @@ platform::IKeyPress KeyNamed(const std::string& name) {
     const char* utf8;
   };
   static const Named kKeys[] = {
-      {"Enter", platform::kVK_RETURN, "\r"},   {"Return", platform::kVK_RETURN, "\r"},
-      {"Escape", platform::kVK_ESCAPE, ""},    {"Tab", platform::kVK_TAB, "\t"},
-      {"Backspace", platform::kVK_BACK, ""},   {"Delete", platform::kVK_DELETE, ""},
-      {"Left", platform::kVK_LEFT, ""},        {"Right", platform::kVK_RIGHT, ""},
-      {"Up", platform::kVK_UP, ""},            {"Down", platform::kVK_DOWN, ""},
-      {"Home", platform::kVK_HOME, ""},        {"End", platform::kVK_END, ""},
+      {"Enter", platform::kVK_RETURN, "\r"},
+      {"Return", platform::kVK_RETURN, "\r"},
+      {"Escape", platform::kVK_ESCAPE, ""},
+      {"Tab", platform::kVK_TAB, "\t"},
+      {"Backspace", platform::kVK_BACK, ""},
+      {"Delete", platform::kVK_DELETE, ""},
+      {"Left", platform::kVK_LEFT, ""},
+      {"Right", platform::kVK_RIGHT, ""},
+      {"Up", platform::kVK_UP, ""},
+      {"Down", platform::kVK_DOWN, ""},
+      {"Home", platform::kVK_HOME, ""},
+      {"End", platform::kVK_END, ""},
       {"Space", ' ', " "},
   };
   platform::IKeyPress key;

@@ -40,8 +40,8 @@ Planar ReadRaw(const std::string& path, int channels) {
   if (!in) throw BadInput("cannot read " + path);
   const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const std::size_t frameBytes = 8 * static_cast<std::size_t>(channels);
-  if (bytes.size() % frameBytes != 0) throw BadInput(path + " is not whole frames of " + std::to_string(channels) +
-                                                     " 64-bit samples");
+  if (bytes.size() % frameBytes != 0)
+    throw BadInput(path + " is not whole frames of " + std::to_string(channels) + " 64-bit samples");
   const std::size_t frames = bytes.size() / frameBytes;
   Planar samples(static_cast<std::size_t>(channels), std::vector<double>(frames));
   for (std::size_t frame = 0; frame < frames; ++frame) {
@@ -153,8 +153,7 @@ int Compare(const std::string& first, const std::string& second, double toleranc
     }
     if (a[0][i] != b[0][i]) ++differing;
   }
-  std::printf("largest difference %.3g (sample %zu), %zu of %zu samples differ\n", largest, at, differing,
-              a[0].size());
+  std::printf("largest difference %.3g (sample %zu), %zu of %zu samples differ\n", largest, at, differing, a[0].size());
   return largest <= tolerance ? 0 : kExitFailure;
 }
 
@@ -167,9 +166,12 @@ int Run(const std::vector<std::string>& args) {
     int channels = 0;
     int frames = 0;
     for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
-      if (args[i] == "--channels") channels = ParseInt(args[i + 1], "channel count");
-      else if (args[i] == "--frames") frames = ParseInt(args[i + 1], "frame count");
-      else throw BadInput("unknown option " + args[i]);
+      if (args[i] == "--channels")
+        channels = ParseInt(args[i + 1], "channel count");
+      else if (args[i] == "--frames")
+        frames = ParseInt(args[i + 1], "frame count");
+      else
+        throw BadInput("unknown option " + args[i]);
     }
     if (channels < 1 || frames < 1) throw BadInput("--test-signal needs --channels and --frames");
     WriteRaw(args[1], TestSignal(channels, frames));

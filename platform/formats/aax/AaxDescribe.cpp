@@ -12,9 +12,12 @@ std::int32_t PropertyValue(std::uint32_t value) { return static_cast<std::int32_
 
 AaxStemFormat StemFormatForChannels(int channels) {
   switch (channels) {
-    case 1: return AaxStemFormat::Mono;
-    case 2: return AaxStemFormat::Stereo;
-    default: return AaxStemFormat::None;
+    case 1:
+      return AaxStemFormat::Mono;
+    case 2:
+      return AaxStemFormat::Stereo;
+    default:
+      return AaxStemFormat::None;
   }
 }
 

@@ -50,8 +50,8 @@ const char* BypassText(bool on) { return on ? "On" : "Off"; }
 
 AaxEffect::AaxEffect(std::unique_ptr<IPlugAPIBase> plugin)
     : plugin_(std::move(plugin)),
-      renderBuffers_(static_cast<std::size_t>(
-          (plugin_->MaxChannelCount(Input) + plugin_->MaxChannelCount(Output)) * kRenderPiece)) {
+      renderBuffers_(static_cast<std::size_t>((plugin_->MaxChannelCount(Input) + plugin_->MaxChannelCount(Output)) *
+                                              kRenderPiece)) {
   // Every channel counts as connected until the host says which ones it feeds.
   plugin_->SetConnectedChannels(Input, plugin_->MaxChannelCount(Input));
   plugin_->SetConnectedChannels(Output, plugin_->MaxChannelCount(Output));
@@ -145,8 +145,8 @@ AAX_Result AaxEffect::GetParameterNormalizedValue(const char* id, double* normal
   const HostParam param = FindHostParam(id);
   if (!param.Known()) return AaxErrorInvalidParameterId;
   if (normalizedValue == nullptr) return AAX_ERROR_NULL_OBJECT;
-  *normalizedValue = param.bypass ? (masterBypass_.load() ? 1.0 : 0.0)
-                                  : plugin_->ParamAt(param.paramIdx)->NormalizedValue();
+  *normalizedValue =
+      param.bypass ? (masterBypass_.load() ? 1.0 : 0.0) : plugin_->ParamAt(param.paramIdx)->NormalizedValue();
   return AAX_SUCCESS;
 }
 
@@ -200,9 +200,15 @@ void AaxEffect::TellHostOfEdit(ParamEditStep step, int paramIdx, double normaliz
   if (automation_ == nullptr) return;
   const auto id = IdOfParamIndex(paramIdx);
   switch (step) {
-    case ParamEditStep::Begin: automation_->PostTouchRequest(id.data()); break;
-    case ParamEditStep::Set: automation_->PostSetValueRequest(id.data(), normalized); break;
-    case ParamEditStep::End: automation_->PostReleaseRequest(id.data()); break;
+    case ParamEditStep::Begin:
+      automation_->PostTouchRequest(id.data());
+      break;
+    case ParamEditStep::Set:
+      automation_->PostSetValueRequest(id.data(), normalized);
+      break;
+    case ParamEditStep::End:
+      automation_->PostReleaseRequest(id.data());
+      break;
   }
 }
 
@@ -317,7 +323,9 @@ void AaxEffect::CopyThrough(const AaxRenderInfo& info, int offset, int frames) {
 
 void AaxEffect::RenderPiece(const AaxRenderInfo& info, int sideChainChannel, int offset, int frames) {
   const int inputCount = plugin_->MaxChannelCount(Input);
-  const auto buffer = [this](int index) { return renderBuffers_.data() + static_cast<std::ptrdiff_t>(index) * kRenderPiece; };
+  const auto buffer = [this](int index) {
+    return renderBuffers_.data() + static_cast<std::ptrdiff_t>(index) * kRenderPiece;
+  };
   const auto widen = [&](const float* from, int index) -> const double* {
     if (from == nullptr) return nullptr;
     double* to = buffer(index);

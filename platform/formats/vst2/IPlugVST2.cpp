@@ -50,7 +50,8 @@ IPlugVST2::IPlugVST2(std::unique_ptr<IPlugAPIBase> plugin, HostCallback host, co
   p.SetConnectedChannels(Output, p.MaxChannelCount(Output));
 
   const auto& ios = p.ChannelIOs();
-  const bool canMono = std::any_of(ios.begin(), ios.end(), [](const ChannelIOConfig& io) { return io.mainInputs == 1; });
+  const bool canMono =
+      std::any_of(ios.begin(), ios.end(), [](const ChannelIOConfig& io) { return io.mainInputs == 1; });
 
   effect_.magic = kEffectMagic;
   effect_.dispatcher = &DispatcherEntry;
@@ -113,9 +114,9 @@ std::intptr_t IPlugVST2::EditorKeyDown(std::int32_t character, std::intptr_t vir
   key.alt = (bits & MODIFIER_ALTERNATE) != 0;
   key.ctrl = (bits & (MODIFIER_CONTROL | MODIFIER_COMMAND)) != 0;
   static constexpr std::pair<std::intptr_t, int> kKeys[] = {
-      {VKEY_BACK, kVK_BACK}, {VKEY_TAB, kVK_TAB},   {VKEY_RETURN, kVK_RETURN}, {VKEY_ENTER, kVK_RETURN},
-      {VKEY_ESCAPE, kVK_ESCAPE}, {VKEY_END, kVK_END}, {VKEY_HOME, kVK_HOME},   {VKEY_LEFT, kVK_LEFT},
-      {VKEY_UP, kVK_UP},     {VKEY_RIGHT, kVK_RIGHT}, {VKEY_DOWN, kVK_DOWN},   {VKEY_DELETE, kVK_DELETE},
+      {VKEY_BACK, kVK_BACK},     {VKEY_TAB, kVK_TAB},     {VKEY_RETURN, kVK_RETURN}, {VKEY_ENTER, kVK_RETURN},
+      {VKEY_ESCAPE, kVK_ESCAPE}, {VKEY_END, kVK_END},     {VKEY_HOME, kVK_HOME},     {VKEY_LEFT, kVK_LEFT},
+      {VKEY_UP, kVK_UP},         {VKEY_RIGHT, kVK_RIGHT}, {VKEY_DOWN, kVK_DOWN},     {VKEY_DELETE, kVK_DELETE},
   };
   for (const auto& [vkey, vk] : kKeys) {
     if (vkey == virtualKey) key.vk = vk;
@@ -136,8 +137,8 @@ IPlugVST2* IPlugVST2::FromEffect(AEffect* effect) {
   return effect != nullptr ? static_cast<IPlugVST2*>(effect->object) : nullptr;
 }
 
-std::intptr_t IPlugVST2::DispatcherEntry(AEffect* effect, std::int32_t opcode, std::int32_t index,
-                                         std::intptr_t value, void* ptr, float opt) {
+std::intptr_t IPlugVST2::DispatcherEntry(AEffect* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value,
+                                         void* ptr, float opt) {
   IPlugVST2* glue = FromEffect(effect);
   if (glue == nullptr) return 0;
   // Nothing may unwind into the host: a failure is an answer of 0.
@@ -165,18 +166,15 @@ void IPlugVST2::ProcessReplacingEntry(AEffect* effect, float** inputs, float** o
   if (IPlugVST2* glue = FromEffect(effect)) glue->ProcessFloat(inputs, outputs, frames);
 }
 
-void IPlugVST2::ProcessDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs,
-                                            std::int32_t frames) {
+void IPlugVST2::ProcessDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs, std::int32_t frames) {
   if (IPlugVST2* glue = FromEffect(effect)) glue->ProcessDouble(inputs, outputs, frames);
 }
 
-std::intptr_t IPlugVST2::HostCall(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
-                                  float opt) {
+std::intptr_t IPlugVST2::HostCall(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt) {
   return host_ != nullptr ? host_(&effect_, opcode, index, value, ptr, opt) : 0;
 }
 
-std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
-                                  float opt) {
+std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt) {
   IPlugAPIBase& p = *plugin_;
   switch (opcode) {
     case effOpen:
@@ -210,7 +208,8 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
       if (param == nullptr || ptr == nullptr) return 0;
       if (opcode == effGetParamName) CopyToHost(ptr, param->Name(), kParamNameCapacity);
       if (opcode == effGetParamLabel) CopyToHost(ptr, param->Label(), kParamTextCapacity);
-      if (opcode == effGetParamDisplay) param->FormatParamValue(param->Value(), static_cast<char*>(ptr), kParamTextCapacity);
+      if (opcode == effGetParamDisplay)
+        param->FormatParamValue(param->Value(), static_cast<char*>(ptr), kParamTextCapacity);
       return 0;
     }
     case effCanBeAutomated:
@@ -444,7 +443,8 @@ void IPlugVST2::ProcessThroughCopies(Sample** inputs, Sample** outputs, int fram
 }
 
 void IPlugVST2::ReadHostTempo() {
-  const auto* time = reinterpret_cast<const VstTimeInfo*>(HostCall(audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f));
+  const auto* time =
+      reinterpret_cast<const VstTimeInfo*>(HostCall(audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f));
   // A refused tempo (not finite, negative or absurd) leaves the last valid one.
   if (time != nullptr && (time->flags & kVstTempoValid) != 0 && time->tempo > 0.0) plugin_->SetHostTempo(time->tempo);
 }
@@ -473,6 +473,5 @@ bool IPlugVST2::FillPinProperties(ChannelDirection direction, int index, VstPinP
   if (index % 2 == 0 && index + 1 < count) pin->flags |= kVstPinIsStereo;
   return true;
 }
-
 
 }  // namespace platform

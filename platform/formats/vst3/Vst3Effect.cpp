@@ -242,8 +242,8 @@ tresult SingleComponentEffect::ReadComponentState(IBStream* state) {
 // ---------------------------------------------------------------------------------------------------------------
 // IAudioProcessor
 
-tresult SingleComponentEffect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                                  SpeakerArrangement* outputs, int32 numOuts) {
+tresult SingleComponentEffect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                                  int32 numOuts) {
   if (numIns != InputBusCount() || numOuts != 1 || inputs == nullptr || outputs == nullptr) return kResultFalse;
   const int main = ChannelsOf(inputs[0], false);
   const int sidechain = numIns > 1 ? ChannelsOf(inputs[1], true) : 0;

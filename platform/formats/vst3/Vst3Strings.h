@@ -97,13 +97,10 @@ inline std::string Utf16ToUtf8(const char16* text, std::size_t capacity) {
   return out;
 }
 
-
-
 template <std::size_t N>
 void CopyUtf8ToUtf16(const char* text, char16 (&out)[N]) {
   CopyUtf8ToUtf16(text, out, N);
 }
-
 
 // Copies text into a fixed field of 8-bit characters, cut to fit and always terminated.
 template <std::size_t N>

@@ -40,7 +40,8 @@ bool ICaptionControl::PromptsWithMenu() const {
 }
 
 void ICaptionControl::UpdateText() {
-  if (const IParam* param = GetParam()) SetText(ParamValueText(*param, param->FromNormalized(Value()), showParamLabel_));
+  if (const IParam* param = GetParam())
+    SetText(ParamValueText(*param, param->FromNormalized(Value()), showParamLabel_));
 }
 
 void ICaptionControl::SetValueFromDelegate(double normalized) {

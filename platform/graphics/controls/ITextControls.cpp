@@ -96,8 +96,8 @@ bool IsSingleFloatFormat(std::string_view format) {
   return conversions == 1;
 }
 
-IRTTextControl::IRTTextControl(const IRECT& bounds, const char* format, const char* separator,
-                               const char* initialText, const TextStyle& style, const IColor& background, int channels)
+IRTTextControl::IRTTextControl(const IRECT& bounds, const char* format, const char* separator, const char* initialText,
+                               const TextStyle& style, const IColor& background, int channels)
     : ITextControl(bounds, initialText, style, background),
       format_(format != nullptr && IsSingleFloatFormat(format) ? format : "%0.2f"),
       separator_(separator != nullptr ? separator : ""),

@@ -174,7 +174,9 @@ void IVectorBase::DrawPressableShape(IDrawContext& context, EVShape shape, const
 
 IVButtonControl::IVButtonControl(const IRECT& bounds, IActionFunction action, const char* label,
                                  const WidgetStyle& style, bool labelInButton, bool valueInButton, EVShape shape)
-    : IControl(bounds, kNoParameter, std::move(action)), IVectorBase(style, labelInButton, valueInButton), shape_(shape) {
+    : IControl(bounds, kNoParameter, std::move(action)),
+      IVectorBase(style, labelInButton, valueInButton),
+      shape_(shape) {
   AttachIControl(this, label);
   SetDblAsSingleClick(true);
   MakeRects(bounds);
@@ -333,7 +335,8 @@ void IVKnobControl::OnAttachedToEditor() {
 void IVKnobControl::OnPointerDown(float x, float y, const IMouseMod& mod) {
   const IParam* param = GetParam();
   if (valueIsEditable_ && Style().showValue && param != nullptr && GetUI() != nullptr && ValueBounds().Contains(x, y)) {
-    GetUI()->OpenTextEntry(*this, ValueBounds(), Style().valueText, ParamValueText(*param, param->FromNormalized(Value()), false));
+    GetUI()->OpenTextEntry(*this, ValueBounds(), Style().valueText,
+                           ParamValueText(*param, param->FromNormalized(Value()), false));
     return;
   }
   IKnobControlBase::OnPointerDown(x, y, mod);

@@ -88,8 +88,8 @@ bool SetLabelText(IControl* control, std::string text);
 class IVButtonControl : public IControl, public IVectorBase {
  public:
   IVButtonControl(const IRECT& bounds, IActionFunction action = SplashClickAction, const char* label = "",
-                  const WidgetStyle& style = DefaultWidgetStyle(), bool labelInButton = true,
-                  bool valueInButton = true, EVShape shape = EVShape::Rectangle);
+                  const WidgetStyle& style = DefaultWidgetStyle(), bool labelInButton = true, bool valueInButton = true,
+                  EVShape shape = EVShape::Rectangle);
 
   EVShape Shape() const { return shape_; }
   void OnPointerDown(float x, float y, const IMouseMod& mod) override;

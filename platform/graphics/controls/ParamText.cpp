@@ -57,7 +57,8 @@ bool ParseParamText(const IParam& param, std::string_view text, double& value) {
   double parsed = 0.0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), parsed);
   if (error != std::errc() || !std::isfinite(parsed)) return false;
-  const std::string_view rest = Trim(std::string_view(end, static_cast<std::size_t>(number.data() + number.size() - end)));
+  const std::string_view rest =
+      Trim(std::string_view(end, static_cast<std::size_t>(number.data() + number.size() - end)));
 
   if (!rest.empty() && !EqualIgnoringCase(rest, param.Label())) {
     if (param.Unit() != ParamUnit::Frequency) return false;

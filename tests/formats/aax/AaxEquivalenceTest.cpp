@@ -22,7 +22,7 @@ testsupport::Planar TestSignal(int channels) {
 TEST(AaxEquivalenceTest, TheModuleRendersTheSameSamplesAsTheObjectItself) {
   const std::vector<std::vector<std::pair<int, double>>> settings = {
       {},
-      {{2, 0.6}, {4, 0.05}, {5, 0.3}, {20, 0.5}},                        // threshold, attack, release, oversampling
+      {{2, 0.6}, {4, 0.05}, {5, 0.3}, {20, 0.5}},                         // threshold, attack, release, oversampling
       {{23, 0.0}, {2, 0.8}, {10, 0.2}, {19, 1.0}, {17, 0.7}, {31, 0.6}},  // unlinked, mid/side, vari gain, dry
       {{40, 2.0 / 3.0}, {41, 2.0 / 3.0}, {42, 1.0}, {43, 1.0}, {2, 0.7}, {10, 0.7}},  // keyed by "ext 1" alone
   };

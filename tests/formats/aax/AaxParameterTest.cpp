@@ -58,16 +58,16 @@ struct TextCase {
 
 TEST(AaxParameterTest, ValueTextsAreTheParametersOwnTextsWithTheirLabels) {
   const TextCase cases[] = {
-      {"1", 0.0, "0"},                   // Power
+      {"1", 0.0, "0"},  // Power
       {"1", 1.0, "1"},
-      {"3", 12.0 / 36.0, "-12.0"},        // L Threshold shows the opposite sign
+      {"3", 12.0 / 36.0, "-12.0"},  // L Threshold shows the opposite sign
       {"3", 0.0, "0.0"},
-      {"6", 0.5, "447"},                  // L Release: sqrt(100 * 2000) = 447.2
-      {"7", 0.0, "50 Hz"},                // L Sidechain Frequency
-      {"8", 0.5, "-18.0 dB"},             // L Sidechain Gain: -48 + 0.5 * 60
-      {"41", 2.0 / 3.0, "ext 1"},         // L Sidechain Input
+      {"6", 0.5, "447"},           // L Release: sqrt(100 * 2000) = 447.2
+      {"7", 0.0, "50 Hz"},         // L Sidechain Frequency
+      {"8", 0.5, "-18.0 dB"},      // L Sidechain Gain: -48 + 0.5 * 60
+      {"41", 2.0 / 3.0, "ext 1"},  // L Sidechain Input
       {"41", 0.0, "ch 1"},
-      {"36", 3.4 / 6.0, "1/4"},           // L Sync Release, stepped to 3
+      {"36", 3.4 / 6.0, "1/4"},  // L Sync Release, stepped to 3
       {"MasterBypassID", 1.0, "On"},
       {"MasterBypassID", 0.0, "Off"},
   };

@@ -13,7 +13,8 @@ struct Signal {
   Signal(int channels, int frames) : samples(static_cast<std::size_t>(channels), std::vector<float>(frames)) {
     for (std::size_t c = 0; c < samples.size(); ++c) {
       for (int i = 0; i < frames; ++i) {
-        samples[c][static_cast<std::size_t>(i)] = static_cast<float>(0.8 * std::sin(0.01 * static_cast<double>(c + 1) * i));
+        samples[c][static_cast<std::size_t>(i)] =
+            static_cast<float>(0.8 * std::sin(0.01 * static_cast<double>(c + 1) * i));
       }
     }
   }

@@ -57,7 +57,8 @@ inline double StateValue(const std::vector<std::uint8_t>& state, int index) {
 
 inline void SetStateValue(std::vector<std::uint8_t>& state, int index, double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  for (int b = 0; b < 8; ++b) state.at(static_cast<std::size_t>(index * 8 + b)) = static_cast<std::uint8_t>(bits >> (8 * b));
+  for (int b = 0; b < 8; ++b)
+    state.at(static_cast<std::size_t>(index * 8 + b)) = static_cast<std::uint8_t>(bits >> (8 * b));
 }
 
 }  // namespace oxlen::aaxtest

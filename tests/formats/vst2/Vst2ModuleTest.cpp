@@ -91,8 +91,8 @@ TEST_F(Vst2ModuleTest, ParameterNamesAndLabelsAreWhole) {
 
 TEST_F(Vst2ModuleTest, NormalisedValuesFollowEachParametersShape) {
   EXPECT_NEAR(Normalized(5), std::log(4.5) / std::log(20.0), 1e-6);  // "L Release" 450 on 100..2000, exponential
-  EXPECT_NEAR(Normalized(1), 16.0 / 24.0, 1e-6);                      // "L Wet Gain" 0 on -16..8
-  SetNormalized(20, 0.6f);                                            // "OverSampling" 2.4 snaps to 2
+  EXPECT_NEAR(Normalized(1), 16.0 / 24.0, 1e-6);                     // "L Wet Gain" 0 on -16..8
+  SetNormalized(20, 0.6f);                                           // "OverSampling" 2.4 snaps to 2
   EXPECT_FLOAT_EQ(Normalized(20), 0.5f);
   SetNormalized(4, 1.7f);  // beyond the range: "L Attack" stops at 40
   EXPECT_FLOAT_EQ(Normalized(4), 1.0f);
@@ -107,14 +107,14 @@ TEST_F(Vst2ModuleTest, DisplayTextsFormatTheValueInItsUnit) {
     const char* text;
   };
   const Case cases[] = {
-      {5, -1.0f, "450"},                   // "L Release" default, no decimals
-      {26, -1.0f, "1.00"},                 // "Plugin Scale", two decimals
-      {24, 13.0f / 32.0f, "-3.0"},         // "Input Gain" -3 dB
-      {2, 12.5f / 36.0f, "-12.5"},         // "L Threshold" shown negated
-      {35, 0.5f, "1/4"},                   // "L Sync Release" value 3
-      {41, 0.0f, "ch 1"},                  // "R Sidechain Input"
-      {14, 0.5f, "95"},                    // "R Sidechain Frequency" 5 x 360^0.5 = 94.87 Hz
-      {0, 0.0f, "0"},                      // "Power" off
+      {5, -1.0f, "450"},            // "L Release" default, no decimals
+      {26, -1.0f, "1.00"},          // "Plugin Scale", two decimals
+      {24, 13.0f / 32.0f, "-3.0"},  // "Input Gain" -3 dB
+      {2, 12.5f / 36.0f, "-12.5"},  // "L Threshold" shown negated
+      {35, 0.5f, "1/4"},            // "L Sync Release" value 3
+      {41, 0.0f, "ch 1"},           // "R Sidechain Input"
+      {14, 0.5f, "95"},             // "R Sidechain Frequency" 5 x 360^0.5 = 94.87 Hz
+      {0, 0.0f, "0"},               // "Power" off
   };
   for (const Case& c : cases) {
     if (c.normalized >= 0.0f) SetNormalized(c.index, c.normalized);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/AllocationCounter.h"
 #include "tests/formats/vst2/OxlenVst2Fixture.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -101,8 +101,8 @@ TEST_F(Vst2ProcessTest, ThirtyTwoAndSixtyFourBitPathsGiveTheSameSamples) {
     instance->Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     instance->Dispatch(effSetBlockSize, 0, 128);
     instance->Dispatch(effMainsChanged, 0, 1);
-    effect.setParameter(&effect, 2, 0.5f);   // "L Threshold" 18 dB down
-    effect.setParameter(&effect, 4, 0.1f);   // "L Attack" fast
+    effect.setParameter(&effect, 2, 0.5f);  // "L Threshold" 18 dB down
+    effect.setParameter(&effect, 4, 0.1f);  // "L Attack" fast
   }
   std::vector<double> inputs64[4];
   std::vector<double> outputs64[2];
@@ -153,8 +153,8 @@ TEST_F(Vst2ProcessTest, InPlaceSixtyFourBitProcessingReadsTheInputsWhole) {
     instance->Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
     instance->Dispatch(effSetBlockSize, 0, kFrames);
     instance->Dispatch(effMainsChanged, 0, 1);
-    effect.setParameter(&effect, 2, 0.7f);    // "L Threshold"
-    effect.setParameter(&effect, 31, 0.5f);   // "Dry Blend" 50 %: the dry input is read again late
+    effect.setParameter(&effect, 2, 0.7f);   // "L Threshold"
+    effect.setParameter(&effect, 31, 0.5f);  // "Dry Blend" 50 %: the dry input is read again late
   }
   double* in[4] = {shared[0].data(), shared[1].data(), shared[2].data(), shared[3].data()};
   double* out[2] = {separate[0].data(), separate[1].data()};

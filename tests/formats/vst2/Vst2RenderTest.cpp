@@ -16,7 +16,7 @@ constexpr int kFrames = 10000;  // the last block is shorter
 TEST(Vst2RenderTest, TheModuleRendersTheSameSamplesAsTheObjectItself) {
   const std::vector<std::vector<std::pair<int, float>>> settings = {
       {},
-      {{2, 0.6f}, {4, 0.05f}, {5, 0.3f}, {20, 0.5f}},         // threshold, attack, release, oversampling
+      {{2, 0.6f}, {4, 0.05f}, {5, 0.3f}, {20, 0.5f}},  // threshold, attack, release, oversampling
       {{23, 0.0f}, {2, 0.8f}, {10, 0.2f}, {19, 1.0f}, {17, 0.7f}, {31, 0.6f}},  // unlinked, mid/side, vari gain, dry
   };
   const auto input = testsupport::TestSignal(2, kFrames);

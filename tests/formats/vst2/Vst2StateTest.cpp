@@ -27,7 +27,8 @@ void PutDouble(Bytes& bytes, double value) {
 
 double DoubleAt(const Bytes& bytes, std::size_t pos) {
   std::uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(bytes.at(pos + static_cast<std::size_t>(i))) << (8 * i);
+  for (int i = 0; i < 8; ++i)
+    bits |= static_cast<std::uint64_t>(bytes.at(pos + static_cast<std::size_t>(i))) << (8 * i);
   double value = 0.0;
   std::memcpy(&value, &bits, 8);
   return value;
@@ -35,11 +36,11 @@ double DoubleAt(const Bytes& bytes, std::size_t pos) {
 
 // The values of the 44 parameters as a factory-default object holds them, in their own units.
 std::vector<double> DefaultValues() {
-  return {1, 0, 0, 1, 20, 450, 150, 0, 1,            // 0-8: "Power" to "L Bypass"
-          0, 0, 1, 20, 450, 150, 0, 1,               // 9-16: "R Wet Gain" to "R Bypass"
-          0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0.3, 0,      // 17-28: "Vari Gain" to "Sidechain Listen"
-          1, 1, 100, 0, 0, 0, 0, 0, 0, 0, 0,         // 29-39: "Triode / Pentode" to "R Sidechain Compensation"
-          2, 3, 0, 0};                               // 40-43: side-chain inputs and blends
+  return {1, 0, 0,   1,  20,  450, 150, 0, 1,             // 0-8: "Power" to "L Bypass"
+          0, 0, 1,   20, 450, 150, 0,   1,                // 9-16: "R Wet Gain" to "R Bypass"
+          0, 0, 0,   0,  0,   0,   1,   0, 0, 1, 0.3, 0,  // 17-28: "Vari Gain" to "Sidechain Listen"
+          1, 1, 100, 0,  0,   0,   0,   0, 0, 0, 0,       // 29-39: "Triode / Pentode" to "R Sidechain Compensation"
+          2, 3, 0,   0};                                  // 40-43: side-chain inputs and blends
 }
 
 class Vst2StateTest : public OxlenVst2Fixture {
@@ -147,14 +148,15 @@ TEST_F(Vst2StateTest, ProgramChunkIsTheHeaderAndTheCurrentValues) {
   ASSERT_EQ(chunk.size(), 360u);
   EXPECT_TRUE(std::equal(std::begin(kHeader), std::end(kHeader), chunk.begin()));
   const auto defaults = DefaultValues();
-  for (int i = 0; i < kParams; ++i) EXPECT_EQ(DoubleAt(chunk, 8 + 8 * static_cast<std::size_t>(i)), defaults[static_cast<std::size_t>(i)]) << i;
+  for (int i = 0; i < kParams; ++i)
+    EXPECT_EQ(DoubleAt(chunk, 8 + 8 * static_cast<std::size_t>(i)), defaults[static_cast<std::size_t>(i)]) << i;
 }
 
 TEST_F(Vst2StateTest, ProgramChunkRoundTripsIntoAFreshInstance) {
   auto source = NewInstance();
-  Set(*source, 5, 0.8f);    // "L Release"
-  Set(*source, 20, 1.0f);   // "OverSampling"
-  Set(*source, 40, 0.0f);   // "L Sidechain Input"
+  Set(*source, 5, 0.8f);   // "L Release"
+  Set(*source, 20, 1.0f);  // "OverSampling"
+  Set(*source, 40, 0.0f);  // "L Sidechain Input"
   const Bytes chunk = GetChunk(*source, 1);
   auto target = NewInstance();
   EXPECT_EQ(SetChunk(*target, 1, chunk), 1);
@@ -203,10 +205,10 @@ TEST_F(Vst2StateTest, ValuesFromAChunkAreBroughtIntoRange) {
   auto plugin = NewInstance();
   Bytes chunk(std::begin(kHeader), std::end(kHeader));
   auto values = DefaultValues();
-  values[0] = 3.4;    // "Power" 0..1
-  values[2] = -5.0;   // "L Threshold" 0..36
-  values[20] = 2.5;   // "OverSampling" steps: 3
-  values[4] = 0.05;   // "L Attack" from 0.2
+  values[0] = 3.4;   // "Power" 0..1
+  values[2] = -5.0;  // "L Threshold" 0..36
+  values[20] = 2.5;  // "OverSampling" steps: 3
+  values[4] = 0.05;  // "L Attack" from 0.2
   for (double value : values) PutDouble(chunk, value);
   EXPECT_EQ(SetChunk(*plugin, 1, chunk), 1);
   const Bytes now = GetChunk(*plugin, 1);

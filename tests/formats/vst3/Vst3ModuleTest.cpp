@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +19,9 @@ constexpr ParamID kBypassId = 0x62706173;  // "bpas"
 constexpr int kParamCount = 44;
 constexpr int kStateSize = 356;
 // Parameter indices used below.
-constexpr ParamID kPower = 0, kLThreshold = 2, kLAttack = 4, kLRelease = 5, kLSidechainFrequency = 6,
-                  kRAttack = 12, kRRelease = 13, kDelta = 21, kLinkChannelControls = 23,
-                  kSidechainListen = 28, kComparisonSlot = 37, kMuDiff = 32,
-                  kLSyncRelease = 35, kLSidechainInput = 40;
+constexpr ParamID kPower = 0, kLThreshold = 2, kLAttack = 4, kLRelease = 5, kLSidechainFrequency = 6, kRAttack = 12,
+                  kRRelease = 13, kDelta = 21, kLinkChannelControls = 23, kSidechainListen = 28, kComparisonSlot = 37,
+                  kMuDiff = 32, kLSyncRelease = 35, kLSidechainInput = 40;
 
 template <class Interface>
 Interface* Query(FUnknown* object) {
@@ -305,8 +304,8 @@ TEST_F(Vst3ModuleTest, ArrangementsFollowTheChannelConfigurations) {
   };
   // "1-1 1.1-1 1.2-1 1.2-2 2.1-1 2.1-2 2-2 2.2-2"
   const Case cases[] = {
-      {M, E, M, true},  {M, M, M, true},  {M, S, M, true},  {M, S, S, true},  {S, M, M, true},
-      {S, M, S, true},  {S, E, S, true},  {S, S, S, true},  {M, E, S, false}, {S, E, M, false},
+      {M, E, M, true},  {M, M, M, true},  {M, S, M, true},  {M, S, S, true},         {S, M, M, true},
+      {S, M, S, true},  {S, E, S, true},  {S, S, S, true},  {M, E, S, false},        {S, E, M, false},
       {S, S, M, false}, {M, M, S, false}, {E, E, S, false}, {S, S, kFiveOne, false},
   };
   for (const Case& c : cases) {
@@ -479,10 +478,10 @@ TEST_F(Vst3ModuleTest, SetupProcessingRefusesWhatCannotBeProcessed) {
     double rate;
   };
   const double inf = std::numeric_limits<double>::infinity();
-  for (const Case& c : {Case{2, 64, 48000.0}, Case{kSample64, -1, 48000.0}, Case{kSample32, 64, 0.0},
-                        Case{kSample32, 64, std::nan("")}, Case{kSample64, 64, -48000.0}, Case{kSample64, 64, inf},
-                        Case{kSample64, 64, 1e12}, Case{kSample64, 64, 5e-324}, Case{kSample64, 64, 4000.0},
-                        Case{kSample64, 1 << 29, 48000.0}}) {
+  for (const Case& c :
+       {Case{2, 64, 48000.0}, Case{kSample64, -1, 48000.0}, Case{kSample32, 64, 0.0}, Case{kSample32, 64, std::nan("")},
+        Case{kSample64, 64, -48000.0}, Case{kSample64, 64, inf}, Case{kSample64, 64, 1e12}, Case{kSample64, 64, 5e-324},
+        Case{kSample64, 64, 4000.0}, Case{kSample64, 1 << 29, 48000.0}}) {
     ProcessSetup setup{kRealtime, c.sampleSize, c.maxBlock, c.rate};
     EXPECT_NE(Processor().setupProcessing(setup), kResultOk) << c.sampleSize << " " << c.maxBlock << " " << c.rate;
   }

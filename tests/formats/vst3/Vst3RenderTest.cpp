@@ -24,9 +24,9 @@ TEST(Vst3RenderTest, TheBundleRendersTheSameSamplesAsTheObjectItself) {
   };
   const Case cases[] = {
       {2, {}},
-      {2, {{2, 0.6}, {4, 0.05}, {5, 0.3}, {20, 0.5}}},                       // threshold, attack, release, oversampling
+      {2, {{2, 0.6}, {4, 0.05}, {5, 0.3}, {20, 0.5}}},  // threshold, attack, release, oversampling
       {2, {{2, 0.8}, {23, 0.0}, {10, 0.2}, {19, 1.0}, {17, 0.7}, {31, 0.6}}},  // linked L, then unlinked R, mid/side
-      {2, {{37, 1.0}, {1, 0.9}, {21, 1.0}}},                                  // comparison slot B, wet gain, delta
+      {2, {{37, 1.0}, {1, 0.9}, {21, 1.0}}},                                   // comparison slot B, wet gain, delta
       {1, {{2, 0.6}}},
       {3, {{2, 0.6}, {41, 2.0 / 3.0}}},  // the key's one channel for both sides
       {4, {{2, 0.6}, {42, 1.0}}},        // by default the left side listens to key 1, the right to key 2

@@ -41,8 +41,8 @@ TEST(BitmapControlTest, SwitchesAndKnobsShowTheFrameNearestTheirValue) {
     double value;
     int frame;
   };
-  const Case cases[] = {{5, 0.0, 0},  {5, 0.25, 1}, {5, 0.5, 2},  {5, 0.75, 3}, {5, 1.0, 4},
-                        {5, 0.6, 2},  {5, 0.65, 3}, {2, 0.49, 0}, {2, 1.0, 1},  {1, 1.0, 0}};
+  const Case cases[] = {{5, 0.0, 0}, {5, 0.25, 1}, {5, 0.5, 2},  {5, 0.75, 3}, {5, 1.0, 4},
+                        {5, 0.6, 2}, {5, 0.65, 3}, {2, 0.49, 0}, {2, 1.0, 1},  {1, 1.0, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.frames << " frames, value " << k.value);
     IBSwitchControl sw(3.0f, 4.0f, Bitmap(1, 40, 12, k.frames));
@@ -60,14 +60,16 @@ TEST(BitmapControlTest, SwitchesAndKnobsShowTheFrameNearestTheirValue) {
 
 TEST(BitmapControlTest, ASwitchClickMovesOnByOneFrameAndWrapsFromTheLast) {
   IGraphics editor(100, 100);
-  auto* sw = static_cast<IBSwitchControl*>(editor.AddEditorControl(std::make_unique<IBSwitchControl>(0.0f, 0.0f, Bitmap(1, 40, 12, 5))));
+  auto* sw = static_cast<IBSwitchControl*>(
+      editor.AddEditorControl(std::make_unique<IBSwitchControl>(0.0f, 0.0f, Bitmap(1, 40, 12, 5))));
   std::vector<double> seen;
   for (int i = 0; i < 6; ++i) {
     Click(editor, 10, 5);
     seen.push_back(sw->Value());
   }
   EXPECT_EQ(seen, (std::vector<double>{0.25, 0.5, 0.75, 1.0, 0.0, 0.25}));
-  auto* one = static_cast<IBSwitchControl*>(editor.AddEditorControl(std::make_unique<IBSwitchControl>(0.0f, 50.0f, Bitmap(1, 40, 12, 1))));
+  auto* one = static_cast<IBSwitchControl*>(
+      editor.AddEditorControl(std::make_unique<IBSwitchControl>(0.0f, 50.0f, Bitmap(1, 40, 12, 1))));
   Click(editor, 10, 55);
   EXPECT_EQ(one->Value(), 1.0);
   Click(editor, 10, 55);
@@ -109,11 +111,11 @@ TEST(TextControlTest, ATextFittedToItsTextShrinksToItsMeasuredSizeAboutTheSameCe
   editor.textMeasurer = &RecordingDrawContext::Measure;
   TextStyle style;
   style.size = 10;
-  auto* fitted = static_cast<ITextControl*>(
-      editor.AddEditorControl(std::make_unique<ITextControl>(IRECT{0, 0, 100, 20}, "Hello", style, kTransparent, true)));
+  auto* fitted = static_cast<ITextControl*>(editor.AddEditorControl(
+      std::make_unique<ITextControl>(IRECT{0, 0, 100, 20}, "Hello", style, kTransparent, true)));
   EXPECT_EQ(fitted->Bounds(), (IRECT{35, 5, 65, 15}));
-  auto* kept = static_cast<ITextControl*>(
-      editor.AddEditorControl(std::make_unique<ITextControl>(IRECT{0, 30, 100, 50}, "Hello", style, IColor{255, 1, 2, 3})));
+  auto* kept = static_cast<ITextControl*>(editor.AddEditorControl(
+      std::make_unique<ITextControl>(IRECT{0, 30, 100, 50}, "Hello", style, IColor{255, 1, 2, 3})));
   EXPECT_EQ(kept->Bounds(), (IRECT{0, 30, 100, 50}));
   EXPECT_TRUE(kept->IgnoresMouse());
 
@@ -147,11 +149,10 @@ TEST(TextControlTest, ARealTimeTextShowsTheLastValueItReceivedInItsFormat) {
     const char* shown;
   };
   const Case cases[] = {
-      {0, 0.5f, 16, false, "0.50"},
-      {0, -12.345f, 16, false, "-12.35"},
-      {1, 3.0f, 16, false, "-12.35"},   // another kind of message
-      {0, 3.0f, 15, false, "-12.35"},   // too short
-      {0, 3.0f, 16, true, "-12.35"},    // disabled
+      {0, 0.5f, 16, false, "0.50"},   {0, -12.345f, 16, false, "-12.35"},
+      {1, 3.0f, 16, false, "-12.35"},  // another kind of message
+      {0, 3.0f, 15, false, "-12.35"},  // too short
+      {0, 3.0f, 16, true, "-12.35"},   // disabled
       {0, 3.0f, 20, false, "3.00"},
   };
   for (const Case& k : cases) {
@@ -175,9 +176,9 @@ TEST(TextControlTest, OnlyAFormatOfOneFloatingPointConversionIsTaken) {
     const char* format;
     bool taken;
   };
-  const Case cases[] = {{"%0.2f", true},  {"%.1f dB", true}, {"%+8.3e", true}, {"%g%%", true}, {"%lf", true},
-                        {"%s", false},    {"%d", false},     {"%f %f", false}, {"text", false}, {"%", false},
-                        {"%n", false},    {"%*f", false}};
+  const Case cases[] = {{"%0.2f", true}, {"%.1f dB", true}, {"%+8.3e", true}, {"%g%%", true},
+                        {"%lf", true},   {"%s", false},     {"%d", false},    {"%f %f", false},
+                        {"text", false}, {"%", false},      {"%n", false},    {"%*f", false}};
   for (const Case& k : cases) EXPECT_EQ(IsSingleFloatFormat(k.format), k.taken) << k.format;
   IRTTextControl refused(IRECT{}, "%s");
   const auto record = MeterRecord(0.5f);
@@ -212,7 +213,8 @@ std::vector<std::vector<std::string>> launched;
 
 TEST(TextControlTest, WithoutAnOpenerOfItsOwnTheEditorOpensLinksInTheSystemsBrowser) {
   launched.clear();
-  const WebPageLauncher previous = SetWebPageLauncher([](const std::vector<std::string>& command) { launched.push_back(command); });
+  const WebPageLauncher previous =
+      SetWebPageLauncher([](const std::vector<std::string>& command) { launched.push_back(command); });
   IGraphics editor(200, 100);
   editor.AddEditorControl(std::make_unique<IURLControl>(IRECT{0, 0, 100, 20}, "", "https://example.com/a b"));
   Click(editor, 10, 10);
@@ -331,14 +333,30 @@ TEST(ParamTextTest, TypedTextsAreReadInTheParametersUnit) {
     double value;
   };
   const Case cases[] = {
-      {&gain, "-4.5", true, -4.5},     {&gain, "  3 ", true, 3},       {&gain, "+2", true, 2},
-      {&gain, "2,5", true, 2.5},       {&gain, "1e1", true, 10},       {&gain, "6 dB", true, 6},
-      {&gain, "6dB", true, 6},         {&gain, "6 DB", true, 6},       {&gain, "6 Hz", false, 0},
-      {&gain, "abc", false, 0},        {&gain, "", false, 0},          {&gain, "12abc", false, 0},
-      {&gain, "nan", false, 0},        {&gain, "inf", false, 0},       {&gain, "-", false, 0},
-      {&frequency, "1.5k", true, 1500}, {&frequency, "1.5 kHz", true, 1500}, {&frequency, "200 Hz", true, 200},
-      {&frequency, "200 dB", false, 0}, {&negated, "12", true, -12},   {&negated, "-3", true, 3},
-      {&named, "auto", true, 0},        {&named, "Auto ", true, 0},    {&named, "250 ms", true, 250},
+      {&gain, "-4.5", true, -4.5},
+      {&gain, "  3 ", true, 3},
+      {&gain, "+2", true, 2},
+      {&gain, "2,5", true, 2.5},
+      {&gain, "1e1", true, 10},
+      {&gain, "6 dB", true, 6},
+      {&gain, "6dB", true, 6},
+      {&gain, "6 DB", true, 6},
+      {&gain, "6 Hz", false, 0},
+      {&gain, "abc", false, 0},
+      {&gain, "", false, 0},
+      {&gain, "12abc", false, 0},
+      {&gain, "nan", false, 0},
+      {&gain, "inf", false, 0},
+      {&gain, "-", false, 0},
+      {&frequency, "1.5k", true, 1500},
+      {&frequency, "1.5 kHz", true, 1500},
+      {&frequency, "200 Hz", true, 200},
+      {&frequency, "200 dB", false, 0},
+      {&negated, "12", true, -12},
+      {&negated, "-3", true, 3},
+      {&named, "auto", true, 0},
+      {&named, "Auto ", true, 0},
+      {&named, "250 ms", true, 250},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.param->Name()) + ": \"" + k.text + "\"");

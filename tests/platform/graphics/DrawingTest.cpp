@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,9 +63,11 @@ TEST(DrawingTest, ARadialStrokeLiesOnTheRayOfItsAngleZeroUpClockwise) {
     for (const double angle : {0.0, 90.0, -44.0}) {
       SCOPED_TRACE(testing::Message() << "scale " << scale << ", angle " << angle);
       auto surface = MakeSurface(100, 100, scale);
-      surface->Draw([&](IDrawContext& context) {
-        context.DrawRadialStroke(kRed, 50.0f, 50.0f, static_cast<float>(angle), 10.0f, 40.0f, 3.0f);
-      }, nullptr);
+      surface->Draw(
+          [&](IDrawContext& context) {
+            context.DrawRadialStroke(kRed, 50.0f, 50.0f, static_cast<float>(angle), 10.0f, 40.0f, 3.0f);
+          },
+          nullptr);
       const auto at = [&](double a, double r) {
         const Point p = OnRay(50.0, 50.0, a, r);
         const double s = static_cast<double>(scale);
@@ -88,14 +89,16 @@ TEST(DrawingTest, ARadialStrokeLiesOnTheRayOfItsAngleZeroUpClockwise) {
   }
   // The named directions, by hand: 0 straight up, 90 to the right, -44 up and to the left.
   auto surface = MakeSurface(100, 100, 1.0f);
-  surface->Draw([](IDrawContext& context) {
-    context.DrawRadialStroke(kRed, 50.0f, 50.0f, 0.0f, 10.0f, 40.0f, 3.0f);
-    context.DrawRadialStroke(kRed, 50.0f, 50.0f, 90.0f, 10.0f, 40.0f, 3.0f);
-    context.DrawRadialStroke(kRed, 50.0f, 50.0f, -44.0f, 10.0f, 40.0f, 3.0f);
-  }, nullptr);
-  EXPECT_TRUE(Lit(surface->PixelAt(50, 20)));   // above
-  EXPECT_TRUE(Lit(surface->PixelAt(80, 50)));   // right
-  EXPECT_TRUE(Lit(surface->PixelAt(32, 32)));   // up-left: 25 * (sin 44, cos 44) = (17.4, 18.0) from the pivot
+  surface->Draw(
+      [](IDrawContext& context) {
+        context.DrawRadialStroke(kRed, 50.0f, 50.0f, 0.0f, 10.0f, 40.0f, 3.0f);
+        context.DrawRadialStroke(kRed, 50.0f, 50.0f, 90.0f, 10.0f, 40.0f, 3.0f);
+        context.DrawRadialStroke(kRed, 50.0f, 50.0f, -44.0f, 10.0f, 40.0f, 3.0f);
+      },
+      nullptr);
+  EXPECT_TRUE(Lit(surface->PixelAt(50, 20)));  // above
+  EXPECT_TRUE(Lit(surface->PixelAt(80, 50)));  // right
+  EXPECT_TRUE(Lit(surface->PixelAt(32, 32)));  // up-left: 25 * (sin 44, cos 44) = (17.4, 18.0) from the pivot
   EXPECT_TRUE(Unlit(surface->PixelAt(50, 80)));
   EXPECT_TRUE(Unlit(surface->PixelAt(20, 50)));
   EXPECT_TRUE(Unlit(surface->PixelAt(67, 32)));
@@ -115,12 +118,14 @@ TEST(DrawingTest, AnArcRunsClockwiseFromItsStartAngle) {
 
 TEST(DrawingTest, ShapesCoverTheirBoundsAtTheDrawScale) {
   auto surface = MakeSurface(100, 100, 2.0f);
-  surface->Draw([](IDrawContext& context) {
-    context.FillRect(kRed, {10, 10, 20, 20});
-    context.FillEllipse(kRed, {30, 10, 50, 30});
-    context.FillRoundRect(kRed, {60, 10, 80, 30}, 5.0f);
-    context.DrawRect(kWhite, {10, 40, 30, 60}, 2.0f);
-  }, nullptr);
+  surface->Draw(
+      [](IDrawContext& context) {
+        context.FillRect(kRed, {10, 10, 20, 20});
+        context.FillEllipse(kRed, {30, 10, 50, 30});
+        context.FillRoundRect(kRed, {60, 10, 80, 30}, 5.0f);
+        context.DrawRect(kWhite, {10, 40, 30, 60}, 2.0f);
+      },
+      nullptr);
   // The rectangle: device pixels 20 to 39, edges exact.
   EXPECT_EQ(surface->PixelAt(20, 20), kRed);
   EXPECT_EQ(surface->PixelAt(39, 39), kRed);
@@ -143,14 +148,16 @@ TEST(DrawingTest, ShapesCoverTheirBoundsAtTheDrawScale) {
 
 TEST(DrawingTest, ClipsCutDrawingUntilPopped) {
   auto surface = MakeSurface(40, 20, 1.0f);
-  surface->Draw([](IDrawContext& context) {
-    context.PushClip({0, 0, 10, 10});
-    context.FillRect(kRed, {0, 0, 20, 20});
-    context.PopClip();
-    context.PopClip();  // one too many: ignored
-    context.FillRect(kWhite, {30, 0, 40, 20});
-    context.PushClip({0, 0, 1, 1});  // left open: closed with the frame
-  }, nullptr);
+  surface->Draw(
+      [](IDrawContext& context) {
+        context.PushClip({0, 0, 10, 10});
+        context.FillRect(kRed, {0, 0, 20, 20});
+        context.PopClip();
+        context.PopClip();  // one too many: ignored
+        context.FillRect(kWhite, {30, 0, 40, 20});
+        context.PushClip({0, 0, 1, 1});  // left open: closed with the frame
+      },
+      nullptr);
   EXPECT_EQ(surface->PixelAt(5, 5), kRed);
   EXPECT_TRUE(Unlit(surface->PixelAt(15, 5)));
   EXPECT_TRUE(Unlit(surface->PixelAt(5, 15)));
@@ -208,10 +215,12 @@ TEST_F(LoadedResourcesTest, AFrameTakesNoColourFromTheNextFrame) {
   // At 1.3 a frame's last row of device pixels is only partly covered (8 units end at 10.4), and its colour is
   // sampled from past the frame's edge: from the frame's own edge, not from the next frame's first row.
   auto surface = MakeSurface(40, 40, 1.3f);
-  surface->Draw([&](IDrawContext& context) {
-    context.DrawBitmap(frames_, 0.0f, 0.0f, 0);
-    context.DrawBitmap(frames_, 20.0f, 20.0f, 1);
-  }, &resources_);
+  surface->Draw(
+      [&](IDrawContext& context) {
+        context.DrawBitmap(frames_, 0.0f, 0.0f, 0);
+        context.DrawBitmap(frames_, 20.0f, 20.0f, 1);
+      },
+      &resources_);
   for (int x = 4; x < 10; ++x) {
     const IColor lastRowOfFrame0 = surface->PixelAt(x, 10);
     const IColor lastRowOfFrame1 = surface->PixelAt(26 + x, 36);
@@ -323,9 +332,11 @@ TEST_F(TextTest, TextIsDrawnInTheRegisteredFontNeverInASystemFont) {
   EXPECT_GT(DifferentPixels(serif, mono), serif.count / 4);
   // A monospaced font: 15 equal advances of 0.602 em (DejaVu Sans Mono), 180.6 units at 20.
   auto surface = MakeSurface(10, 10, 1.0f);
-  surface->Draw([&](IDrawContext& context) {
-    EXPECT_NEAR(context.MeasureText(Style("Mono"), "Hamburgefonstiv").W(), 15 * 0.602 * 20, 0.5);
-  }, &resources_);
+  surface->Draw(
+      [&](IDrawContext& context) {
+        EXPECT_NEAR(context.MeasureText(Style("Mono"), "Hamburgefonstiv").W(), 15 * 0.602 * 20, 0.5);
+      },
+      &resources_);
   // The surface measures as its drawing context does, without drawing.
   EXPECT_NEAR(surface->MeasureText(Style("Mono"), "Hamburgefonstiv", &resources_).W(), 15 * 0.602 * 20, 0.5);
   EXPECT_EQ(InkOf(*surface).count, 0);
@@ -344,12 +355,14 @@ TEST(TextWithoutFontsTest, NothingIsDrawnAndTheSizeIsEstimated) {
   auto surface = MakeSurface(100, 40, 1.0f);
   TextStyle style;
   style.size = 10.0f;
-  surface->Draw([&](IDrawContext& context) {
-    context.DrawText(style, "Hello", {0, 0, 100, 40});
-    const IRECT size = context.MeasureText(style, "H\xC3\xA9llo");  // five characters, six bytes
-    EXPECT_FLOAT_EQ(size.W(), 25.0f);
-    EXPECT_FLOAT_EQ(size.H(), 12.0f);
-  }, nullptr);
+  surface->Draw(
+      [&](IDrawContext& context) {
+        context.DrawText(style, "Hello", {0, 0, 100, 40});
+        const IRECT size = context.MeasureText(style, "H\xC3\xA9llo");  // five characters, six bytes
+        EXPECT_FLOAT_EQ(size.W(), 25.0f);
+        EXPECT_FLOAT_EQ(size.H(), 12.0f);
+      },
+      nullptr);
   EXPECT_EQ(InkOf(*surface).count, 0);
 }
 

@@ -64,11 +64,11 @@ TEST_F(EditorGestureTest, AKnobDragIsOneGestureOverWhichTheValueFollowsTheGearin
   auto* knob = Add(std::make_unique<IBKnobControl>(0.0f, 0.0f, Bitmap(2, 100, 100), kGain));
   plugin.RefreshAllParamControls();
   editor->OnMouseDown(50, 50, {});
-  editor->OnMouseDrag(50, 0, 0, -50, {});        // +0.125: 3 of the 24 dB
-  editor->OnMouseDrag(50, -50, 0, -50, Mod(true));  // +0.0125: 0.3 dB
+  editor->OnMouseDrag(50, 0, 0, -50, {});               // +0.125: 3 of the 24 dB
+  editor->OnMouseDrag(50, -50, 0, -50, Mod(true));      // +0.0125: 0.3 dB
   editor->OnMouseDrag(50, 0, 0, 50, Mod(false, true));  // ctrl too: -0.3 dB
-  editor->OnMouseDrag(60, 0, 10, 0, {});          // across the direction: nothing
-  EXPECT_EQ(edits.size(), 4u);  // no end before the mouse-up
+  editor->OnMouseDrag(60, 0, 10, 0, {});                // across the direction: nothing
+  EXPECT_EQ(edits.size(), 4u);                          // no end before the mouse-up
   editor->OnMouseUp(50, 0, {});
   ExpectEdits(edits, {{ParamEditStep::Begin, kGain, N(kGain, 0)},
                       {ParamEditStep::Set, kGain, N(kGain, 3)},
@@ -90,7 +90,7 @@ TEST_F(EditorGestureTest, AKnobOfASteppedParameterMovesByWholeStepsAndSendsOnlyC
   editor->OnMouseDrag(50, 0, 0, -50, {});  // 2.375 steps: still 2
   EXPECT_EQ(plugin.ParamAt(kInput)->Value(), 2);
   EXPECT_DOUBLE_EQ(knob->Value(), 2.0 / 3.0);
-  editor->OnMouseDrag(50, -50, 0, -50, {});  // 2.75: 3
+  editor->OnMouseDrag(50, -50, 0, -50, {});   // 2.75: 3
   editor->OnMouseDrag(50, -100, 0, -50, {});  // beyond the top
   editor->OnMouseDrag(50, -100, 0, 240, {});  // 3 - 0.6 x 3 = 1.2 from the top: 1
   editor->OnMouseUp(50, 0, {});
@@ -156,7 +156,8 @@ TEST_F(EditorGestureTest, ASwitchClickStepsThroughItsFramesAndWrapsInOneGestureE
 }
 
 TEST_F(EditorGestureTest, ToggleAndRadioButtonsEditTheirParametersInOneGesturePerClick) {
-  auto* toggle = Add(std::make_unique<IVToggleControl>(IRECT{0, 0, 40, 20}, kPower, "", DefaultWidgetStyle(), "off", "on"));
+  auto* toggle =
+      Add(std::make_unique<IVToggleControl>(IRECT{0, 0, 40, 20}, kPower, "", DefaultWidgetStyle(), "off", "on"));
   auto* radio = Add(std::make_unique<IVRadioButtonControl>(IRECT{0, 50, 200, 70}, kInput,
                                                            std::vector<std::string>{"a", "b", "c", "d"}));
   plugin.RefreshAllParamControls();

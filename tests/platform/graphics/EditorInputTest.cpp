@@ -50,7 +50,8 @@ class EditorInputTest : public ::testing::Test {
     c = Add("C", {40, 40, 60, 60});
   }
   LoggingControl* Add(const char* name, const IRECT& bounds, int tag = kNoTag) {
-    return static_cast<LoggingControl*>(editor.AddEditorControl(std::make_unique<LoggingControl>(name, bounds, log), tag));
+    return static_cast<LoggingControl*>(
+        editor.AddEditorControl(std::make_unique<LoggingControl>(name, bounds, log), tag));
   }
   std::vector<std::string> Take() {
     std::vector<std::string> taken;
@@ -79,14 +80,19 @@ TEST_F(EditorInputTest, TheLastAttachedControlUnderThePointerTakesTheMouse) {
     const char* expected;  // nullptr: nobody
   };
   const Case cases[] = {
-      {10, 10, "A"}, {30, 30, "B"}, {45, 45, "C"}, {59.9f, 59.9f, "C"}, {60, 60, "B"}, {70, 70, "B"}, {100, 90, nullptr},
+      {10, 10, "A"}, {30, 30, "B"}, {45, 45, "C"},      {59.9f, 59.9f, "C"},
+      {60, 60, "B"}, {70, 70, "B"}, {100, 90, nullptr},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.x << ", " << k.y);
-    EXPECT_EQ(editor.ControlUnderPointer(k.x, k.y),
-              k.expected == nullptr ? nullptr : std::string(k.expected) == "A" ? a : std::string(k.expected) == "B" ? b : c);
+    EXPECT_EQ(editor.ControlUnderPointer(k.x, k.y), k.expected == nullptr            ? nullptr
+                                                    : std::string(k.expected) == "A" ? a
+                                                    : std::string(k.expected) == "B" ? b
+                                                                                     : c);
     Click(editor, k.x, k.y);
-    EXPECT_EQ(TakePresses(), k.expected == nullptr ? Log{} : Log({std::string(k.expected) + " down", std::string(k.expected) + " up"}));
+    EXPECT_EQ(TakePresses(), k.expected == nullptr
+                                 ? Log{}
+                                 : Log({std::string(k.expected) + " down", std::string(k.expected) + " up"}));
   }
 }
 
@@ -106,7 +112,7 @@ TEST_F(EditorInputTest, HiddenDisabledAndMouseIgnoringControlsLetTheMouseThrough
 
 TEST_F(EditorInputTest, TheControlThatTookTheMouseDownKeepsItsDragsAndMouseUp) {
   editor.OnMouseDown(10, 10, {});
-  editor.OnMouseDrag(45, 45, 35, 35, {});  // over C
+  editor.OnMouseDrag(45, 45, 35, 35, {});    // over C
   editor.OnMouseDrag(150, 90, 105, 45, {});  // outside every control
   editor.OnMouseUp(45, 45, {});
   EXPECT_EQ(Take(), (Log{"A down", "A drag", "A drag", "A up", "C over"}));
@@ -155,7 +161,7 @@ TEST_F(EditorInputTest, AKeyGoesToTheControlUnderThePointerThenToTheEditorThenBa
   EXPECT_TRUE(editor.OnKeyDown(45, 45, Typed("x")));
   EXPECT_EQ(Take(), Log{"C key"});
 
-  EXPECT_FALSE(editor.OnKeyDown(45, 45, Typed("y")));  // unused, no handler of the editor's own: the host's
+  EXPECT_FALSE(editor.OnKeyDown(45, 45, Typed("y")));   // unused, no handler of the editor's own: the host's
   EXPECT_FALSE(editor.OnKeyDown(150, 90, Typed("x")));  // over no control
   EXPECT_EQ(Take(), Log{"C key"});
 
@@ -211,7 +217,8 @@ TEST_F(EditorInputTest, AControlThatAsksForARedrawWhileDrawingIsDrawnAgainNextFr
 // before the editor's call returned.
 class SelfRemovingControl : public IControl {
  public:
-  SelfRemovingControl(const IRECT& bounds, int tag, bool& destroyed) : IControl(bounds), tag_(tag), destroyed_(destroyed) {}
+  SelfRemovingControl(const IRECT& bounds, int tag, bool& destroyed)
+      : IControl(bounds), tag_(tag), destroyed_(destroyed) {}
   ~SelfRemovingControl() override { destroyed_ = true; }
   bool OnKeyPressed(float, float, const IKeyPress& key) override {
     if (key.vk != kVK_ESCAPE) return false;
@@ -249,14 +256,16 @@ TEST_F(EditorInputTest, AControlRemovesItselfFromItsActionAndTheRestOfThePressRe
   bool destroyed = false;
   bool destroyedInAction = true;
   struct Watched : IBButtonControl {
-    Watched(bool& flag, IActionFunction action) : IBButtonControl(100.0f, 0.0f, ::platform::Bitmap(1, 20, 20), std::move(action)), flag_(flag) {}
+    Watched(bool& flag, IActionFunction action)
+        : IBButtonControl(100.0f, 0.0f, ::platform::Bitmap(1, 20, 20), std::move(action)), flag_(flag) {}
     ~Watched() override { flag_ = true; }
     bool& flag_;
   };
-  editor.AddEditorControl(std::make_unique<Watched>(destroyed, [&](IControl* caller) {
-                            caller->GetUI()->RemoveTaggedControl(7);
-                            destroyedInAction = destroyed;
-                          }),
+  editor.AddEditorControl(std::make_unique<Watched>(destroyed,
+                                                    [&](IControl* caller) {
+                                                      caller->GetUI()->RemoveTaggedControl(7);
+                                                      destroyedInAction = destroyed;
+                                                    }),
                           7);
   editor.OnMouseDown(110, 10, {});
   EXPECT_FALSE(destroyedInAction);
@@ -314,7 +323,8 @@ TEST(EditorContainerTest, ChildrenAreAttachedAfterTheirContainerAndLeaveItWhenRe
 TEST(EditorSplashTest, TheSplashEndsInTheButtonsOwnOperationAfter100msOfFrameTime) {
   IGraphics editor(200, 100);
   int ended = 0;
-  auto* button = static_cast<IVButtonControl*>(editor.AddEditorControl(std::make_unique<IVButtonControl>(IRECT{10, 10, 60, 40})));
+  auto* button =
+      static_cast<IVButtonControl*>(editor.AddEditorControl(std::make_unique<IVButtonControl>(IRECT{10, 10, 60, 40})));
   button->animationEndAction = [&](IControl* caller) {
     EXPECT_EQ(caller, button);
     ++ended;

@@ -81,9 +81,7 @@ class FakeOpenerTest : public ::testing::Test {
                              "mv \"$dir/args.partial\" \"$dir/args\"\n";
     ::chmod(script.c_str(), 0755);
   }
-  void UseOnlyOurFolderAndTheSystem() {
-    ::setenv("PATH", (folder_.string() + ":/usr/bin:/bin").c_str(), 1);
-  }
+  void UseOnlyOurFolderAndTheSystem() { ::setenv("PATH", (folder_.string() + ":/usr/bin:/bin").c_str(), 1); }
 
   // The arguments the stand-in received, once it has written them (it runs detached from us).
   std::vector<std::string> ReceivedArguments() {

@@ -115,7 +115,7 @@ TEST_F(PopupMenuTest, TheArrowKeysMoveOverEnabledItemsAndEnterChooses) {
   const Case cases[] = {
       {{kVK_DOWN}, 0},
       {{kVK_DOWN, kVK_DOWN}, 1},
-      {{kVK_DOWN, kVK_DOWN, kVK_DOWN}, 3},  // over the disabled item
+      {{kVK_DOWN, kVK_DOWN, kVK_DOWN}, 3},            // over the disabled item
       {{kVK_DOWN, kVK_DOWN, kVK_DOWN, kVK_DOWN}, 0},  // round to the top
       {{kVK_UP}, 3},
       {{kVK_UP, kVK_UP}, 1},

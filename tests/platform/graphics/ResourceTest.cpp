@@ -68,10 +68,10 @@ TEST(PictureDecodeTest, PngPixelsArePremultipliedArgbWordsFromTheTop) {
   ASSERT_NE(frames, nullptr);
   EXPECT_EQ(frames->width, 16);
   EXPECT_EQ(frames->height, 32);
-  EXPECT_EQ(frames->At(0, 0), Argb(255, 255, 255, 255));    // frame 0's corner
+  EXPECT_EQ(frames->At(0, 0), Argb(255, 255, 255, 255));  // frame 0's corner
   EXPECT_EQ(frames->At(4, 0), Argb(255, 255, 0, 0));
   EXPECT_EQ(frames->At(15, 15), Argb(255, 255, 0, 0));
-  EXPECT_EQ(frames->At(3, 19), Argb(255, 0, 255, 0));       // frame 1's corner
+  EXPECT_EQ(frames->At(3, 19), Argb(255, 0, 255, 0));  // frame 1's corner
   EXPECT_EQ(frames->At(15, 31), Argb(255, 0, 0, 255));
 
   // (200, 100, 50) at alpha 128: each colour times 128 / 255, rounded.

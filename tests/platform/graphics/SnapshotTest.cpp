@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -55,8 +54,8 @@ TEST(SnapshotOptionsTest, BadCommandLinesAreRefused) {
 }
 
 TEST(SnapshotOptionsTest, StepsKeepTheirOrder) {
-  const Options options = ParseOptions({"--click", "10,20", "out.png", "--key", "a", "--drag", "1,2,3.5,4",
-                                        "--key", "Enter", "--scale", "2", "--set", "31=50", "--needle", "0.25,1"});
+  const Options options = ParseOptions({"--click", "10,20", "out.png", "--key", "a", "--drag", "1,2,3.5,4", "--key",
+                                        "Enter", "--scale", "2", "--set", "31=50", "--needle", "0.25,1"});
   EXPECT_EQ(options.outputPath, "out.png");
   EXPECT_EQ(options.scale, 2.0f);
   ASSERT_EQ(options.settings.size(), 1u);
@@ -156,8 +155,8 @@ bool Red(std::uint32_t pixel) { return pixel == 0xFFFF0000u; }
 
 TEST_F(SnapshotTest, SettingsAndMeterValuesReachTheEditorAndItIsDrawnAtTheScale) {
   InstallTestEditor();
-  Options options = ParseOptions({path_.string(), "--scale", "2", "--set", "31=25", "--needle", "0.25,0.75",
-                                  "--readout", "-20,-30"});
+  Options options =
+      ParseOptions({path_.string(), "--scale", "2", "--set", "31=25", "--needle", "0.25,0.75", "--readout", "-20,-30"});
   std::string error;
   ASSERT_TRUE(TakeSnapshot(*plugin_, options, error)) << error;
   EXPECT_FLOAT_EQ(seen_.needle, 0.25f);

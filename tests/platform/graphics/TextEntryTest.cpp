@@ -41,7 +41,9 @@ class TextEntryTest : public ::testing::Test {
     Click(editor, 10, 10);
     ASSERT_TRUE(editor.TextEntryOpen());
   }
-  void Press(int vk, bool shift = false, bool ctrl = false) { EXPECT_TRUE(editor.OnKeyDown(0, 0, Key(vk, "", shift, ctrl))); }
+  void Press(int vk, bool shift = false, bool ctrl = false) {
+    EXPECT_TRUE(editor.OnKeyDown(0, 0, Key(vk, "", shift, ctrl)));
+  }
   std::string Shown() const { return editor.TextEntryControl()->Text(); }
 
   IGraphics editor{400, 300};
@@ -145,7 +147,9 @@ TEST_F(TextEntryTest, TheEditingKeysMoveTheCaretAndChangeTheText) {
       {"paste with an empty clipboard", {{kVK_END}, {'v', false, true}}, "hello"},
       {"a point types, though its code is the delete key's", {{kVK_HOME}, {0x2E, false, false, "."}}, ".hello"},
       {"ctrl held makes a shortcut, not text", {{kVK_END}, {'Q', false, true, "q"}}, "hello"},
-      {"tab and control characters are not typed", {{kVK_END}, {kVK_TAB, false, false, "\t"}, {0, false, false, "\x01"}}, "hello"},
+      {"tab and control characters are not typed",
+       {{kVK_END}, {kVK_TAB, false, false, "\t"}, {0, false, false, "\x01"}},
+       "hello"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -183,7 +187,7 @@ TEST_F(TextEntryTest, TextOutsideAsciiIsEditedByCharacterAndHandedBackAsUtf8) {
   Press(kVK_END);
   Press(kVK_LEFT);
   Press(kVK_LEFT);
-  Press(kVK_BACK);  // the ï, two bytes, goes as one
+  Press(kVK_BACK);                               // the ï, two bytes, goes as one
   Type(editor, "\xE6\xBC\xA2\xF0\x9F\x98\x80");  // 漢 and U+1F600
   Press(kVK_RETURN);
   EXPECT_EQ(owner->entered.back(), "na\xE6\xBC\xA2\xF0\x9F\x98\x80ve");
@@ -195,14 +199,19 @@ TEST_F(TextEntryTest, TextOutsideAsciiIsEditedByCharacterAndHandedBackAsUtf8) {
   EXPECT_EQ(Shown(), "@");
   Press(kVK_ESCAPE);
   // Broken UTF-8 in the initial text: each broken sequence becomes U+FFFD.
-  Open("a\xC3" "b\xFF");
+  Open(
+      "a\xC3"
+      "b\xFF");
   Press(kVK_RETURN);
-  EXPECT_EQ(owner->entered.back(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(owner->entered.back(),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
 }
 
 // A text field that, once it has its text, runs its action, which removes it.
 struct SelfClosingField : IEditableTextControl {
-  explicit SelfClosingField(std::string& saved) : IEditableTextControl(IRECT{250, 0, 350, 20}, "prompt"), saved_(saved) {
+  explicit SelfClosingField(std::string& saved)
+      : IEditableTextControl(IRECT{250, 0, 350, 20}, "prompt"), saved_(saved) {
     SetAction([](IControl* caller) { caller->GetUI()->RemoveTaggedControl(66); });
   }
   void OnTextEntered(std::string_view text, int) override {

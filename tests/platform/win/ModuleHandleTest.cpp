@@ -18,8 +18,8 @@ std::wstring BesideThisProgram(const wchar_t* fileName) {
 TEST(ModuleHandleTest, ADllRecordsItsOwnHandleWhenLoaded) {
   HMODULE probe = LoadLibraryW(BesideThisProgram(L"module_handle_probe.dll").c_str());
   ASSERT_NE(probe, nullptr);
-  auto probeModuleHandle = reinterpret_cast<void* (*)()>(
-      reinterpret_cast<void (*)()>(GetProcAddress(probe, "ProbeModuleHandle")));
+  auto probeModuleHandle =
+      reinterpret_cast<void* (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(probe, "ProbeModuleHandle")));
   ASSERT_NE(probeModuleHandle, nullptr);
   EXPECT_EQ(probeModuleHandle(), static_cast<void*>(probe));
   EXPECT_NE(probeModuleHandle(), ModuleHandle());

@@ -53,39 +53,55 @@ struct Format {
   bool programs;                   // --preset selects one of its programs; refused otherwise
   bool hostBypass;                 // a host bypass to set; refused otherwise
   std::optional<ThirdParty> thirdParty;
-  std::vector<Refusal> refusals;   // besides those of every format
+  std::vector<Refusal> refusals;  // besides those of every format
 };
 
 const std::vector<Format>& Formats() {
   static const std::vector<Format> formats = {
-      {"VST2", hosts::ModuleFormat::Vst2, OXLEN_VST2_PATH, {1, 2, 4}, Precision::Double,
+      {"VST2",
+       hosts::ModuleFormat::Vst2,
+       OXLEN_VST2_PATH,
+       {1, 2, 4},
+       Precision::Double,
        // Threshold, attack, unlinked right threshold, oversampling, and an automatic release synced to 1/4 so
        // the tempo counts. The values are exact in single precision, the only precision that VST2's
        // setParameter carries.
        "--set-normalized 2=0.625 --set-normalized 4=0.0625 --set-normalized 23=0 --set-normalized 10=0.3125 "
        "--set-normalized 20=0.5 --set-normalized 33=1 --set-normalized 35=0.5",
-       true, false,
+       true,
+       false,
        // Its defaults (RMS detection, threshold -12 dB, ratio 4) take a 0.9 sine (-3.9 dB RMS) down by about
        // 6 dB by the end of the loud stretch. Its first parameter is its bypass.
-       ThirdParty{"/usr/lib/vst/lsp-plugins/compressor-stereo.so", 2, testsupport::kLoudPeak, "", 2500, 3000, 0.4,
-                  0.75, "--set-normalized 0=1", ""},
+       ThirdParty{"/usr/lib/vst/lsp-plugins/compressor-stereo.so", 2, testsupport::kLoudPeak, "", 2500, 3000, 0.4, 0.75,
+                  "--set-normalized 0=1", ""},
        {}},
-      {"VST3", hosts::ModuleFormat::Vst3, OXLEN_VST3_BUNDLE, {1, 2, 4}, Precision::Double,
+      {"VST3",
+       hosts::ModuleFormat::Vst3,
+       OXLEN_VST3_BUNDLE,
+       {1, 2, 4},
+       Precision::Double,
        // Among them a release synced to a quarter note ("L Sync Release" 3 of 6), timed by the tempo.
        "--set-normalized 2=0.6 --set-normalized 4=0.05 --set-normalized 23=0 --set-normalized 10=0.3 "
        "--set-normalized 20=0.5 --set-normalized 37=1 --set-normalized 35=0.5",
-       false, false,
+       false,
+       false,
        // A mono compressor whose edit controller is a class of its own: its threshold (parameter 7) at -20 dB
        // takes the loud stretches, peaking at -6 dB, down; at its default of 0 dB nothing happens. It offers
        // programs.
        ThirdParty{"/usr/lib/vst3/ZamComp.vst3", 1, 0.5, "--set-normalized 7=0.75", 1500, 3000, 0.2, 0.5, "",
                   "--preset 1"},
        {{2, "--set-normalized 45=0.5", "45"}}},
-      {"AAX", hosts::ModuleFormat::Aax, OXLEN_AAX_MODULE_PATH, {1, 2, 3}, Precision::Float,
+      {"AAX",
+       hosts::ModuleFormat::Aax,
+       OXLEN_AAX_MODULE_PATH,
+       {1, 2, 3},
+       Precision::Float,
        // Among them "L Sidechain Input" on "ext 1".
        "--set-normalized 2=0.6 --set-normalized 4=0.05 --set-normalized 23=0 --set-normalized 10=0.3 "
        "--set-normalized 20=0.5 --set-normalized 40=0.6667",
-       false, true, std::nullopt,
+       false,
+       true,
+       std::nullopt,
        {{2, "--set-normalized 45=0.5", "45"}, {4, "", "key channel"}}},
   };
   return formats;
@@ -129,8 +145,8 @@ TEST_P(PluginFormatTest, OurModuleRendersTheBuiltInSamplesBitForBit) {
     const Planar input = testsupport::TestSignal(channels, 9000, Row().precision);
     const std::string width = WriteInput("in.wav", input, 44100);
     Planar builtIn, viaPlugin;
-    ASSERT_NO_FATAL_FAILURE(RenderBothRoads(width + " --block 256 --tempo 93 " + Row().values, Row().module,
-                                            builtIn, viaPlugin));
+    ASSERT_NO_FATAL_FAILURE(
+        RenderBothRoads(width + " --block 256 --tempo 93 " + Row().values, Row().module, builtIn, viaPlugin));
     ASSERT_EQ(builtIn.size(), static_cast<std::size_t>(std::min(channels, 2)));
     EXPECT_GT(Peak(builtIn[0], 1000, 2500), 1e-3) << "a comparison of silence";
     EXPECT_NE(builtIn[0], input[0]) << "the samples went through unchanged";

@@ -108,8 +108,10 @@ Planar RenderDirectly(const Planar& input, int sampleRate, int block, const std:
     const int n = std::min(block, frames - start);
     std::array<const double*, 4> in{};
     std::array<double*, 2> out{};
-    for (int c = 0; c < channels; ++c) in[static_cast<std::size_t>(c)] = input[static_cast<std::size_t>(c)].data() + start;
-    for (int c = 0; c < mainChannels; ++c) out[static_cast<std::size_t>(c)] = output[static_cast<std::size_t>(c)].data() + start;
+    for (int c = 0; c < channels; ++c)
+      in[static_cast<std::size_t>(c)] = input[static_cast<std::size_t>(c)].data() + start;
+    for (int c = 0; c < mainChannels; ++c)
+      out[static_cast<std::size_t>(c)] = output[static_cast<std::size_t>(c)].data() + start;
     plugin->ProcessBuffers(in.data(), 4, out.data(), 2, n);
     if (meters != nullptr) {
       meters->push_back({plugin->MeterReadoutValues()[0].load(), plugin->MeterReadoutValues()[1].load(),
@@ -127,7 +129,8 @@ TEST_F(RenderToolTest, RendersWhatTheObjectDrivenDirectlyRenders) {
                                       {ChannelLink, 1, false}, {RThreshold, 12, false}};
   const RunResult run = Run(Path("in.wav") + " " + Path("out.wav") +
                             " --set 2=24 --set 42=40 --set-normalized 13=0.25 --set 20=2.6 --set 18=1 --set 10=12"
-                            " --float64 --block 300 --meters " + Path("meters.csv"));
+                            " --float64 --block 300 --meters " +
+                            Path("meters.csv"));
   ASSERT_EQ(run.status, 0) << run.errors;
   std::vector<MeterRow> meters;
   const Planar expected = RenderDirectly(ReadWav(Path("in.wav")).samples, 44100, 300, settings, &meters);
@@ -148,8 +151,7 @@ TEST_F(RenderToolTest, RendersWhatTheObjectDrivenDirectlyRenders) {
     ASSERT_LT(row, meters.size());
     long long frame = -1;
     double values[4];
-    ASSERT_EQ(std::sscanf(line.c_str(), "%lld,%lf,%lf,%lf,%lf", &frame, &values[0], &values[1], &values[2],
-                          &values[3]),
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lld,%lf,%lf,%lf,%lf", &frame, &values[0], &values[1], &values[2], &values[3]),
               5)
         << line;
     EXPECT_EQ(frame, static_cast<long long>(row) * 300);
@@ -250,24 +252,15 @@ TEST_F(RenderToolTest, BadInputIsRefusedWithOneLineAndNoOutputFile) {
   const std::string in = Path("in.wav");
   const std::string out = Path("out.wav");
   const std::string cases[] = {
-      Path("missing.wav") + " " + out,
-      Path("text.wav") + " " + out,
-      Path("five.wav") + " " + out,
-      in + " " + out + " --set 44=1",
-      in + " " + out + " --set -1=1",
-      in + " " + out + " --set 2=twenty",
-      in + " " + out + " --set 2=nan",
-      in + " " + out + " --set-normalized 2=NaN",
-      in + " " + out + " --set 2",
-      in + " " + out + " --block 0",
-      in + " " + out + " --block -3",
-      in + " " + out + " --block many",
-      in + " " + out + " --tempo fast",
-      in + " " + out + " --unknown",
-      in + " " + out + " --preset 40",
-      in + " " + out + " --preset -1",
-      in + " " + out + " --preset first",
-      in,
+      Path("missing.wav") + " " + out,    Path("text.wav") + " " + out,
+      Path("five.wav") + " " + out,       in + " " + out + " --set 44=1",
+      in + " " + out + " --set -1=1",     in + " " + out + " --set 2=twenty",
+      in + " " + out + " --set 2=nan",    in + " " + out + " --set-normalized 2=NaN",
+      in + " " + out + " --set 2",        in + " " + out + " --block 0",
+      in + " " + out + " --block -3",     in + " " + out + " --block many",
+      in + " " + out + " --tempo fast",   in + " " + out + " --unknown",
+      in + " " + out + " --preset 40",    in + " " + out + " --preset -1",
+      in + " " + out + " --preset first", in,
   };
   for (const std::string& arguments : cases) {
     const RunResult run = Run(arguments);
@@ -302,9 +295,7 @@ std::string ReadBytes(const std::string& path) {
   return bytes.str();
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A 1 kHz sine at the amplitude, one channel.
 Planar Tone(int frames, int sampleRate, double amplitude) {
@@ -339,8 +330,8 @@ TEST_F(RenderToolTest, FilesBesideTheOutputAreLeftAlone) {
     }
     EXPECT_FALSE(fs::is_symlink(Path("out.wav")));
     EXPECT_EQ(ReadWav(Path("out.wav")).samples.size(), 2u);
-    EXPECT_EQ(Names(folder_), (std::set<std::string>{"in.wav", "out.wav", "out.wav.partial", "stderr.txt",
-                                                     "victim.txt"}));
+    EXPECT_EQ(Names(folder_),
+              (std::set<std::string>{"in.wav", "out.wav", "out.wav.partial", "stderr.txt", "victim.txt"}));
   }
 }
 
@@ -396,7 +387,7 @@ TEST_F(RenderToolTest, AFailedRenderLeavesNoFiles) {
   fs::create_directory(Path("folder"));
   const std::string cases[] = {
       Files("in.wav", "missing/out.wav") + " --meters '" + Path("meters.csv") + "'",  // no such folder
-      Files("in.wav", "folder") + " --meters '" + Path("meters.csv") + "'",          // OUT is a folder
+      Files("in.wav", "folder") + " --meters '" + Path("meters.csv") + "'",           // OUT is a folder
       Files("in.wav", "out.wav") + " --meters '" + Path("missing/meters.csv") + "'",
       Files("in.wav", "out.wav") + " --meters '" + Path("folder") + "'",
   };

@@ -192,9 +192,8 @@ void CairoDrawContext::PaintFrame(const IBitmap& bitmap, int frame) {
 
   // Cairo only reads from a source surface; the cache's pixels are in its ARGB32 layout already.
   auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture->pixels.data()));
-  cairo_surface_t* image =
-      cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, picture->width, picture->height,
-                                          picture->width * 4);
+  cairo_surface_t* image = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, picture->width,
+                                                               picture->height, picture->width * 4);
   // The frame alone, padded at its edges, so that filtering never takes colour from the next frame.
   cairo_surface_t* frameSurface = cairo_surface_create_for_rectangle(image, frameX, frameY, frameWidth, frameHeight);
   cairo_save(cairo_);

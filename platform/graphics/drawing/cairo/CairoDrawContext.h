@@ -14,8 +14,8 @@ class EditorResources;
 // device pixels by the scale; pictures come from the shared resource cache, fonts from the editor's resources
 // (FreeType faces made from the embedded files). Text is only ever drawn in those fonts, never in the system's,
 // so that the editor looks the same on every machine: without one (no font under the style's identifier and no
-// default font registered) nothing is drawn and MeasureText estimates. Drawing outside clips stays balanced: the context is restored
-// to how it was given when the object goes. Editor thread.
+// default font registered) nothing is drawn and MeasureText estimates. Drawing outside clips stays balanced: the
+// context is restored to how it was given when the object goes. Editor thread.
 class CairoDrawContext final : public IDrawContext {
  public:
   CairoDrawContext(cairo_t* cairo, float scale, const EditorResources* resources);
