@@ -4,13 +4,17 @@
 #
 #   platform   platform/                       (never the product)
 #   engine     engine/                         (nothing else)
-#   product    platform/, engine/, core/, presets/, editor/ (the product library: the plug-in object is made by
-#              core/ and completed by presets/ and editor/ in its constructor, so the three share one view)
+#   core       platform/, engine/, core/ (the product's model: parameters, factory presets, engine settings)
+#   presets    the core's, and presets/ (the user's preset files, the preset bar)
+#   product    the presets', and editor/ (the plug-in class of core/Oxlen.*, whose constructor reads the user's
+#              default preset and installs the editor, with the editor it installs)
 #   formats    the product's, and formats/ (the per-format identity of each deliverable)
 # Tools, tests and benchmarks see the whole tree.
 
 set(OXLEN_LAYER_platform platform)
 set(OXLEN_LAYER_engine engine)
+set(OXLEN_LAYER_core platform engine core)
+set(OXLEN_LAYER_presets platform engine core presets)
 set(OXLEN_LAYER_product platform engine core presets editor)
 set(OXLEN_LAYER_formats platform engine core presets editor formats)
 

@@ -6,6 +6,8 @@
 
 namespace oxlen {
 
+// The plug-in's preset slots: the factory presets first, the rest empty until the user stores one.
+inline constexpr int PresetSlotCount = 40;
 // "Factory default" and the 31 named presets, slots 0 to 31.
 inline constexpr int FactoryPresetCount = 32;
 inline constexpr int NamedFactoryPresetCount = FactoryPresetCount - 1;

@@ -9,6 +9,7 @@
 
 #include "core/ComparisonStoreGuard.h"
 #include "core/ControlTag.h"
+#include "core/FactoryPresets.h"
 #include "core/MeterQueue.h"
 #include "core/ParamIndex.h"
 #include "engine/Engine.h"
@@ -16,7 +17,6 @@
 
 namespace oxlen {
 
-inline constexpr int PresetSlotCount = 40;
 inline constexpr int DefaultPresetSlot = 0;
 inline constexpr double UnsetComparisonValue = -200.0;
 inline constexpr int ComparisonSlotCount = 4;

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "core/Oxlen.h"
+#include "core/FactoryPresets.h"
 #include "platform/AppDataFolder.h"
 
 namespace oxlen {
