@@ -15,6 +15,7 @@ namespace snapshot {
 const char* const kUsage =
     "usage: oxlen-snapshot OUT.png [--scale S] [--set INDEX=VALUE]... [--needle L,R] [--readout L,R]\n"
     "                      [--click X,Y]... [--drag X1,Y1,X2,Y2]... [--key NAME]...\n"
+    "       oxlen-snapshot --compare EXPECTED.png ACTUAL.png [--difference OUT.png]\n"
     "       oxlen-snapshot --help\n"
     "\n"
     "Draws the editor of a fresh plug-in object, without a window, into OUT.png.\n"
@@ -31,7 +32,14 @@ const char* const kUsage =
     "\n"
     "Input steps run in the order given, each followed by 0.2 s of frames. Like a host, creating the object\n"
     "applies the user's default preset; point XDG_DATA_HOME at an empty folder for a picture that depends only\n"
-    "on the options. Bad input: exit status 2; a failed drawing or file: 1.\n";
+    "on the options. Bad input: exit status 2; a failed drawing or file: 1.\n"
+    "\n"
+    "--compare tells whether two snapshots of one editor (drawn on Linux and on Windows, say) show the same\n"
+    "picture, allowing for antialiasing and glyph rendering: at most 0.4% of the pixels may differ by more than\n"
+    "64 levels in a channel, no channel's mean difference over any 12 x 12 pixels may exceed 24 levels, and no\n"
+    "16 x 16 pixels may match more than four times better moved by one pixel. It prints the figures, writes the\n"
+    "differences (grey, red where a square or tile fails) with --difference, and exits with status 0 when the\n"
+    "pictures are the same, 1 when not.\n";
 
 namespace {
 

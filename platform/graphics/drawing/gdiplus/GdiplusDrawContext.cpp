@@ -12,9 +12,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <span>
 #include <string>
 #include <tuple>
@@ -39,13 +42,67 @@ Gdiplus::RectF ToRect(const IRECT& bounds) { return {bounds.L, bounds.T, bounds.
 // Cairo draws nothing for a line of no width where GDI+ would draw one device pixel.
 bool Strokable(float thickness) { return Finite(thickness) && thickness > 0.0f; }
 
-// What the resource cache keeps for a font: a private collection holding the one file, its family and the
-// style it offers, and the GDI+ session they were made under, which must outlive them.
+// What a font file says of itself, read from its tables: the style it holds and the ascent and descent that
+// lines are placed by, as fractions of the em. Ascent and descent are chosen as FreeType chooses them (the
+// typographic ones when the file asks for them, else the horizontal header's), so that a line sits where the
+// Cairo backend puts it. GDI+'s cell metrics are others (and wine's are not even those it draws by).
+struct FileMetrics {
+  INT style = -1;  // bold and italic bits; -1 when the file has no header
+  float ascent = 0.0f;
+  float descent = 0.0f;  // positive below the baseline; both 0 when the file does not say
+};
+
+FileMetrics ReadFileMetrics(std::span<const unsigned char> bytes) {
+  FileMetrics metrics;
+  const auto u16 = [&](std::size_t at) { return static_cast<unsigned>(bytes[at] << 8 | bytes[at + 1]); };
+  const auto s16 = [&](std::size_t at) { return static_cast<int>(static_cast<std::int16_t>(u16(at))); };
+  // Each table's first byte, when the table is there with at least `length` bytes; 0 otherwise.
+  const auto table = [&](const char* tag, std::size_t length) -> std::size_t {
+    if (bytes.size() < 12) return 0;
+    const std::size_t count = u16(4);
+    for (std::size_t record = 12; record + 16 <= bytes.size() && record < 12 + 16 * count; record += 16) {
+      if (std::memcmp(&bytes[record], tag, 4) != 0) continue;
+      const std::size_t offset = static_cast<std::size_t>(u16(record + 8)) << 16 | u16(record + 10);
+      return offset > 0 && offset <= bytes.size() && bytes.size() - offset >= length ? offset : 0;
+    }
+    return 0;
+  };
+  const std::size_t head = table("head", 54);
+  if (head == 0) return metrics;
+  const unsigned macStyle = u16(head + 44);
+  metrics.style =
+      ((macStyle & 1u) != 0 ? Gdiplus::FontStyleBold : 0) | ((macStyle & 2u) != 0 ? Gdiplus::FontStyleItalic : 0);
+  const float em = static_cast<float>(u16(head + 18));
+  const std::size_t hhea = table("hhea", 36);
+  const std::size_t os2 = table("OS/2", 78);
+  if (!(em > 0.0f) || (hhea == 0 && os2 == 0)) return metrics;
+  int ascent = hhea != 0 ? s16(hhea + 4) : 0;
+  int descent = hhea != 0 ? s16(hhea + 6) : 0;
+  constexpr unsigned kUseTypoMetrics = 1u << 7;
+  if (os2 != 0 && ((u16(os2 + 62) & kUseTypoMetrics) != 0 || (ascent == 0 && descent == 0))) {
+    ascent = s16(os2 + 68);
+    descent = s16(os2 + 70);
+    if (ascent == 0 && descent == 0) {
+      ascent = static_cast<int>(u16(os2 + 74));
+      descent = -static_cast<int>(u16(os2 + 76));
+    }
+  }
+  metrics.ascent = static_cast<float>(ascent) / em;
+  metrics.descent = static_cast<float>(-descent) / em;
+  return metrics;
+}
+
+// What the resource cache keeps for a font: a private collection holding the one file, its family, the style
+// it holds, its metrics, the advances of the characters drawn so far, and the GDI+ session they were made
+// under, which must outlive them.
 struct GdiplusFace {
   GdiplusSession session;
   Gdiplus::PrivateFontCollection collection;
   Gdiplus::FontFamily family;
   INT style = Gdiplus::FontStyleRegular;
+  FileMetrics metrics;
+  std::mutex mutex;
+  std::map<wchar_t, float> advances;  // in em
 };
 
 // A face for a TrueType file in memory, which must outlive it; null when GDI+ refuses the file.
@@ -58,7 +115,20 @@ std::shared_ptr<void> MakeGdiplusFace(std::span<const unsigned char> bytes) {
       found != 1) {
     return nullptr;
   }
-  // A file holds one style (Lato-Bold.ttf is only bold): the first the family offers.
+  face->metrics = ReadFileMetrics(bytes);
+  if (!(face->metrics.ascent > 0.0f || face->metrics.descent > 0.0f)) {
+    const float em = static_cast<float>(face->family.GetEmHeight(face->style));
+    if (!(em > 0.0f)) return nullptr;
+    face->metrics.ascent = static_cast<float>(face->family.GetCellAscent(face->style)) / em;
+    face->metrics.descent = static_cast<float>(face->family.GetCellDescent(face->style)) / em;
+  }
+  // The family is looked up by name, and the system's fonts of that name count too: where the system has a
+  // Lato Regular, the regular style of our Lato-Bold.ttf is "available" and would be drawn in the system's file.
+  // So the style the file holds, else the first the family offers.
+  if (face->metrics.style >= 0 && face->family.IsStyleAvailable(face->metrics.style)) {
+    face->style = face->metrics.style;
+    return face;
+  }
   for (const INT style :
        {Gdiplus::FontStyleRegular, Gdiplus::FontStyleBold, Gdiplus::FontStyleItalic, Gdiplus::FontStyleBoldItalic}) {
     if (face->family.IsStyleAvailable(style)) {
@@ -90,39 +160,45 @@ SelectedFont SelectFont(const EditorResources* resources, const TextStyle& style
   // Pixels in world units, so that the draw scale's transform scales the text with everything else.
   auto font = std::make_unique<Gdiplus::Font>(&face->family, size, face->style, Gdiplus::UnitPixel);
   if (!font->IsAvailable()) return selected;
-  const float em = static_cast<float>(face->family.GetEmHeight(face->style));
-  if (!(em > 0.0f)) return selected;
-  selected.ascent = size * static_cast<float>(face->family.GetCellAscent(face->style)) / em;
-  selected.descent = size * static_cast<float>(face->family.GetCellDescent(face->style)) / em;
+  selected.ascent = size * face->metrics.ascent;
+  selected.descent = size * face->metrics.descent;
   selected.font = std::move(font);
   selected.face = made;
   return selected;
 }
 
-// Text laid out by its advances, with no padding at either end and trailing spaces counted, on one line.
-std::unique_ptr<Gdiplus::StringFormat> TypographicFormat() {
-  auto format = std::make_unique<Gdiplus::StringFormat>(Gdiplus::StringFormat::GenericTypographic());
-  format->SetFormatFlags(format->GetFormatFlags() | Gdiplus::StringFormatFlagsMeasureTrailingSpaces |
-                         Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip);
-  return format;
-}
-
-// The advance of the text in the style's font, in layout units. Measured at a large size and scaled down, since
-// some GDI+ implementations (wine's) round each character's advance to whole units of the size they measure at.
+// The advances of the text's characters in the style's font, in layout units, each measured once per face at a
+// large size and scaled down: some GDI+ implementations (wine's) round each character's advance to whole units
+// of the size they measure or draw at, which added up moves the end of a line by pixels.
 constexpr float kMeasuringSize = 1024.0f;
 
-float Advance(Gdiplus::Graphics& graphics, const std::wstring& text, const SelectedFont& selected,
-              const Gdiplus::StringFormat& format) {
-  if (text.empty()) return 0.0f;
-  const auto* face = static_cast<const GdiplusFace*>(selected.face.get());
-  const Gdiplus::Font large(&face->family, kMeasuringSize, face->style, Gdiplus::UnitPixel);
-  Gdiplus::RectF box;
-  const Gdiplus::GraphicsState state = graphics.Save();
-  graphics.ResetTransform();
-  graphics.MeasureString(text.c_str(), static_cast<INT>(text.size()), &large, Gdiplus::PointF(0.0f, 0.0f), &format,
-                         &box);
-  graphics.Restore(state);
-  return box.Width * selected.font->GetSize() / kMeasuringSize;
+std::vector<float> Advances(Gdiplus::Graphics& graphics, const std::wstring& text, const SelectedFont& selected) {
+  std::vector<float> advances(text.size(), 0.0f);
+  if (text.empty()) return advances;
+  auto* face = static_cast<GdiplusFace*>(selected.face.get());
+  const std::lock_guard lock(face->mutex);
+  std::unique_ptr<Gdiplus::Font> large;
+  std::unique_ptr<Gdiplus::StringFormat> format;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto known = face->advances.find(text[i]);
+    if (known == face->advances.end()) {
+      if (!large) {
+        large = std::make_unique<Gdiplus::Font>(&face->family, kMeasuringSize, face->style, Gdiplus::UnitPixel);
+        // Laid out by its advance, with no padding at either end and a space counted.
+        format = std::make_unique<Gdiplus::StringFormat>(Gdiplus::StringFormat::GenericTypographic());
+        format->SetFormatFlags(format->GetFormatFlags() | Gdiplus::StringFormatFlagsMeasureTrailingSpaces |
+                               Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip);
+      }
+      Gdiplus::RectF box;
+      const Gdiplus::GraphicsState state = graphics.Save();
+      graphics.ResetTransform();
+      graphics.MeasureString(&text[i], 1, large.get(), Gdiplus::PointF(0.0f, 0.0f), format.get(), &box);
+      graphics.Restore(state);
+      known = face->advances.emplace(text[i], box.Width / kMeasuringSize).first;
+    }
+    advances[i] = known->second * selected.font->GetSize();
+  }
+  return advances;
 }
 
 // A frame at half its stored size, each pixel the mean of the 2 x 2 it covers (premultiplied, so colours weigh
@@ -172,6 +248,38 @@ std::shared_ptr<const HalvedFrame> Halved(const std::shared_ptr<const Picture>& 
   }
   cache[key] = halved;
   return halved;
+}
+
+// Whether this GDI+ samples a turned picture at the device pixel's corner taken into the picture plus half a
+// picture pixel, rather than at the pixel's centre taken into it (wine's does; a picture turned by 90 degrees
+// then lands a pixel to the right). Found once by turning a picture of one white pixel.
+bool RotatedPicturesSampledFromCorners() {
+  static const bool fromCorners = [] {
+    const GdiplusSession session;
+    if (!session.Ok()) return false;
+    // 4 x 4 pixels, white at (1, 1), turned by 90 degrees about the centre of an 8 x 8 target: white at (4, 3).
+    std::uint32_t source[16] = {};
+    std::fill(std::begin(source), std::end(source), 0xFF000000u);
+    source[5] = 0xFFFFFFFFu;
+    std::uint32_t target[64] = {};
+    {
+      Gdiplus::Bitmap picture(4, 4, 16, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(source));
+      Gdiplus::Bitmap canvas(8, 8, 32, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(target));
+      Gdiplus::Graphics graphics(&canvas);
+      graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+      graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
+      graphics.TranslateTransform(4.0f, 4.0f);
+      graphics.RotateTransform(90.0f);
+      graphics.TranslateTransform(-2.0f, -2.0f);
+      Gdiplus::ImageAttributes attributes;
+      attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+      graphics.DrawImage(&picture, Gdiplus::RectF(0.0f, 0.0f, 4.0f, 4.0f), 0.0f, 0.0f, 4.0f, 4.0f, Gdiplus::UnitPixel,
+                         &attributes);
+    }
+    const auto white = [&](int x, int y) { return (target[8 * y + x] & 0xFFu) > 128u; };
+    return white(5, 3) && !white(4, 3);
+  }();
+  return fromCorners;
 }
 
 }  // namespace
@@ -331,7 +439,20 @@ void GdiplusDrawContext::PaintFrame(const IBitmap& bitmap, int frame) {
   if (image.GetLastStatus() != Gdiplus::Ok) return;
   Gdiplus::ImageAttributes attributes;
   attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+  const Gdiplus::GraphicsState state = graphics_.Save();
+  Gdiplus::Matrix transform;
+  graphics_.GetTransform(&transform);
+  float m[6] = {};
+  transform.GetElements(m);
+  const bool turned = m[1] != 0.0f || m[2] != 0.0f || m[0] < 0.0f || m[3] < 0.0f;
+  if (turned && RotatedPicturesSampledFromCorners()) {
+    // Such a GDI+ moves the picture by h - A s (h: half a device pixel each way, s: half a picture pixel each
+    // way, A: the picture's pixels to device pixels); moved back by as much in device space.
+    const float half = 0.5f * destination.Width / width;
+    graphics_.TranslateTransform((m[0] + m[2]) * half - 0.5f, (m[1] + m[3]) * half - 0.5f, Gdiplus::MatrixOrderAppend);
+  }
   graphics_.DrawImage(&image, destination, 0.0f, 0.0f, width, height, Gdiplus::UnitPixel, &attributes);
+  graphics_.Restore(state);
 }
 
 void GdiplusDrawContext::DrawBitmap(const IBitmap& bitmap, float x, float y, int frame) {
@@ -357,8 +478,8 @@ void GdiplusDrawContext::DrawText(const TextStyle& style, std::string_view text,
   const SelectedFont selected = SelectFont(resources_, style);
   if (!selected.font) return;
   const std::wstring wide = WideFromUtf8(text);
-  const auto format = TypographicFormat();
-  const float advance = Advance(graphics_, wide, selected, *format);
+  const std::vector<float> advances = Advances(graphics_, wide, selected);
+  const float advance = std::accumulate(advances.begin(), advances.end(), 0.0f);
   const Gdiplus::GraphicsState state = graphics_.Save();
   if (style.angle != 0.0f && Finite(style.angle)) {
     graphics_.TranslateTransform(bounds.MW(), bounds.MH());
@@ -373,9 +494,17 @@ void GdiplusDrawContext::DrawText(const TextStyle& style, std::string_view text,
   float baseline = bounds.MH() + 0.5f * (selected.ascent - selected.descent);
   if (style.valign == VerticalAlign::Top) baseline = bounds.T + selected.ascent;
   if (style.valign == VerticalAlign::Bottom) baseline = bounds.B - selected.descent;
+  // Each character on the baseline at its own origin, as Cairo places them: GDI+'s own line layout puts the
+  // baseline by metrics of its choosing and rounds the advances it adds up.
+  std::vector<Gdiplus::PointF> origins(wide.size());
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    origins[i] = Gdiplus::PointF(x, baseline);
+    x += advances[i];
+  }
   Gdiplus::SolidBrush brush(ToColor(style.color));
-  graphics_.DrawString(wide.c_str(), static_cast<INT>(wide.size()), selected.font.get(),
-                       Gdiplus::PointF(x, baseline - selected.ascent), format.get(), &brush);
+  graphics_.DrawDriverString(reinterpret_cast<const UINT16*>(wide.c_str()), static_cast<INT>(wide.size()),
+                             selected.font.get(), &brush, origins.data(), Gdiplus::DriverStringOptionsCmapLookup,
+                             nullptr);
   graphics_.Restore(state);
 }
 
@@ -386,9 +515,8 @@ IRECT GdiplusDrawContext::MeasureText(const TextStyle& style, std::string_view t
     const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
     return {0.0f, 0.0f, 0.5f * style.size * static_cast<float>(characters), 1.2f * style.size};
   }
-  const auto format = TypographicFormat();
-  const float advance = Advance(graphics_, WideFromUtf8(text), selected, *format);
-  return {0.0f, 0.0f, advance, selected.ascent + selected.descent};
+  const std::vector<float> advances = Advances(graphics_, WideFromUtf8(text), selected);
+  return {0.0f, 0.0f, std::accumulate(advances.begin(), advances.end(), 0.0f), selected.ascent + selected.descent};
 }
 
 }  // namespace platform
