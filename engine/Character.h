@@ -227,6 +227,9 @@ struct CharacterLanes {
   double attackPosition;
   double releasePosition;
   bool autoRelease;  // the release position follows each channel's envelope level instead
+  // Without automatic release the band's lower and upper frequencies hold for the block.
+  Lanes lower;
+  Lanes upper;
 };
 
 // Positions of the attack and release rates in their ranges. The rates are per-sample while the bounds read as
@@ -234,20 +237,40 @@ struct CharacterLanes {
 inline double AttackPosition(double attackRate) { return NormaliseRange(0.2, 40.0, attackRate); }
 inline double ReleasePosition(double releaseRate) { return NormaliseRange(100.0, 2000.0, releaseRate); }
 
+// A band's lower and upper frequencies, whole hertz: the lower moved by the attack and release positions, the
+// upper by the release position.
+template <typename V, typename A, typename P>
+V BandLowerFrequency(V lowerFrom, V lowerTo, A attackPosition, P releasePosition) {
+  return math::Trunc(LinearCrossfade(lowerFrom, lowerTo, (attackPosition + releasePosition) * 0.5));
+}
+template <typename V, typename P>
+V BandUpperFrequency(V upperFrom, V upperTo, P releasePosition) {
+  return math::Trunc(LinearCrossfade(upperFrom, upperTo, releasePosition));
+}
+
+// Centre frequency: the lower and upper frequencies crossfaded smoothly by the weight.
+template <typename V, typename A, typename P, typename W>
+V BandCentreFrequency(V lowerFrom, V lowerTo, V upperFrom, V upperTo, A attackPosition, P releasePosition, W weight) {
+  return SmoothCrossfade(BandLowerFrequency(lowerFrom, lowerTo, attackPosition, releasePosition),
+                         BandUpperFrequency(upperFrom, upperTo, releasePosition), weight);
+}
+
 inline CharacterLanes CharacterLanesFor(const PerChannel<ChannelSettings>& c, int channelCount) {
   const TubeConstants& first = kTubeConstants[TubeRow(c[0].tubeMode)];
   const TubeConstants& second = kTubeConstants[TubeRow(c[1].tubeMode)];
   const ChannelSettings& rates = c[channelCount - 1];
-  return {Lanes(c[0].wetGain, c[1].wetGain), Lanes(c[0].tubeMode, c[1].tubeMode), TubeLanesFor(first, second),
-          AttackPosition(rates.attackRate),  ReleasePosition(rates.releaseRate),  rates.autoRelease == 1};
-}
-
-// Centre frequency: the whole-hertz lower and upper frequencies, crossfaded smoothly by the weight.
-template <typename V, typename A, typename P, typename W>
-V BandCentreFrequency(V lowerFrom, V lowerTo, V upperFrom, V upperTo, A attackPosition, P releasePosition, W weight) {
-  const V lower = math::Trunc(LinearCrossfade(lowerFrom, lowerTo, (attackPosition + releasePosition) * 0.5));
-  const V upper = math::Trunc(LinearCrossfade(upperFrom, upperTo, releasePosition));
-  return SmoothCrossfade(lower, upper, weight);
+  CharacterLanes lanes{Lanes(c[0].wetGain, c[1].wetGain),
+                       Lanes(c[0].tubeMode, c[1].tubeMode),
+                       TubeLanesFor(first, second),
+                       AttackPosition(rates.attackRate),
+                       ReleasePosition(rates.releaseRate),
+                       rates.autoRelease == 1,
+                       {},
+                       {}};
+  lanes.lower =
+      BandLowerFrequency(lanes.tube.lowerFrom, lanes.tube.lowerTo, lanes.attackPosition, Lanes(lanes.releasePosition));
+  lanes.upper = BandUpperFrequency(lanes.tube.upperFrom, lanes.tube.upperTo, Lanes(lanes.releasePosition));
+  return lanes;
 }
 
 inline double BandCentreFrequency(const BandRanges& ranges, double attackPosition, double releasePosition,
@@ -304,9 +327,9 @@ inline Lanes DesignTubeBandFilters(TubeBandFilters& filters, const CharacterLane
                                    Lanes readoutDb, double sampleRate, LaneMask processed) {
   const TubeLanes& tube = c.tube;
   const Lanes readoutWeight = TubeReadoutWeight(readoutDb);
-  const Lanes releasePosition = c.autoRelease ? 1.0 - envelopeLevel : Lanes(c.releasePosition);
-  const Lanes centre = BandCentreFrequency(tube.lowerFrom, tube.lowerTo, tube.upperFrom, tube.upperTo, c.attackPosition,
-                                           releasePosition, readoutWeight);
+  const Lanes centre = c.autoRelease ? BandCentreFrequency(tube.lowerFrom, tube.lowerTo, tube.upperFrom, tube.upperTo,
+                                                           c.attackPosition, 1.0 - envelopeLevel, readoutWeight)
+                                     : SmoothCrossfade(c.lower, c.upper, readoutWeight);
   const LaneMask changed = NeedsDesign(filters.lastDesign, centre, tube.bandPassQ, sampleRate, processed);
   if (Any(changed)) {
     const Lanes k = PrewarpedFrequency(centre, sampleRate);
@@ -393,11 +416,13 @@ inline Lanes RunCharacterNetwork(CharacterStage& stage, Lanes work, const Charac
   const Lanes lowBand = RunBiquad(filters.lowBandLowPass2100, (tubeMode + 1.0) * tubeColour + work);
   work = work - lowBand * variAmount * weights.lowBandVari;
 
+  // One cosine serves both harmonic terms: cos(2x - pi) = 1 - 2 cos^2 x, and x cos^2 x.
   const Lanes halfLowBand = lowBand * 0.5;
-  Lanes harmonic =
-      RunBiquad(filters.harmonicHighPass2, RunBiquad(filters.harmonicHighPass, ShiftedDoubleCosine(halfLowBand)));
+  const Lanes cosine = math::Cos(halfLowBand);
+  const Lanes shiftedDoubleCosine = 1.0 - 2.0 * cosine * cosine;
+  Lanes harmonic = RunBiquad(filters.harmonicHighPass2, RunBiquad(filters.harmonicHighPass, shiftedDoubleCosine));
   harmonic = harmonic - OnePoleSmooth(stage.harmonicSmoother, harmonic, kSlowSmoothing);
-  const Lanes cosineTerm = CosineSquaredWeight(halfLowBand) * tube.cosineFactor;
+  const Lanes cosineTerm = 2.0 * cosine * cosine * halfLowBand * 0.5 * tube.cosineFactor;
   const Lanes harmonicTerm = harmonic * tube.highPassFactor;
   const Lanes lowBandTerm = lowBand * tube.lowBandFactor;
   work = work + CubicSoftClip(weights.harmonicDrive * (cosineTerm + harmonicTerm - lowBandTerm)) *

@@ -347,7 +347,7 @@ void Engine::ComputeChannelSettings() {
   stages.character = CharacterLanesFor(c, state.channelCount);
   stages.wetFade = Lanes(c[0].wetFade, c[1].wetFade);
   stages.variBand = kVariBandConstants[TubeRow(c[state.channelCount - 1].tubeMode)];
-  stages.variRates = VariBandRatesFor(c);
+  stages.variRange = VariBandRangeFor(stages.variBand, c);
 }
 
 void Engine::DesignSidechainFilters() {
@@ -438,8 +438,15 @@ void Engine::RunChannels(const NoiseBits& bits) {
       KeepLane(state.gain, before, idle);
     }
     s.work = Select(processedLanes, gain * s.gainedInput, s.work);
-    inputDb = AmplitudeToDb(FloatMagnitude(s.gainedInput));
-    outputDb = AmplitudeToDb(FloatMagnitude(s.work));
+    if (block.channelLink == 0) {
+      // Linked: only channel 0's meters move; its input and output levels side by side.
+      const Lanes levels = AmplitudeToDb(FloatMagnitude(Lanes(s.gainedInput[0], s.work[0])));
+      inputDb = levels;
+      outputDb = levels[1];
+    } else {
+      inputDb = AmplitudeToDb(FloatMagnitude(s.gainedInput));
+      outputDb = AmplitudeToDb(FloatMagnitude(s.work));
+    }
   }
   Lanes tubeReadouts;
   for (int ch = 0; ch < kChannelCapacity; ++ch) {
@@ -531,7 +538,7 @@ void Engine::RunVariGainStage() {
   const Lanes readouts(meterReadoutValues[0].load(std::memory_order_relaxed),
                        meterReadoutValues[1].load(std::memory_order_relaxed));
   engine::RunVariGainStage(state.vari, state.character.filters, state.signals.work, block, stages.variBand,
-                           stages.variRates, readouts, static_cast<double>(state.engineSampleRate));
+                           stages.variRange, readouts, static_cast<double>(state.engineSampleRate));
 }
 
 void Engine::RunOutputs(double* const* outputs, int frame) {

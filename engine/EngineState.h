@@ -68,7 +68,7 @@ struct StageSettings {
   CharacterLanes character;
   Lanes wetFade;
   VariBandConstants variBand;  // by the last channel's tube mode
-  VariBandRates variRates;
+  VariBandRange variRange;
 };
 
 }  // namespace oxlen::engine

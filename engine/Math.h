@@ -333,9 +333,17 @@ template <typename V>
 
 inline double CosLarge(double ax) { return CosOfReduced(ReduceLarge(ax)); }
 
+// Below this |x| the reduction leaves x itself in quadrant 0 (x 2 / pi rounds to 0), exactly.
+inline constexpr double kUnreduced = 0.78;
+
 template <typename V>
 [[gnu::always_inline]] inline V Cos(V x) {
   const V ax = Abs(x);
+  if (All(ax < kUnreduced)) {
+    // The common small argument: the cosine kernel alone, as the reduction would give it.
+    const Parts<V> c = CosKernel(ax, V(0.0));
+    return c.hi + c.lo;
+  }
   const V value = CosOfReduced(ReduceMedium(ax));
   const auto large = ax >= kLargeArgument && ax < __builtin_inf();
   return Any(large) ? FixLanes(large, value, ax, CosLarge) : value;  // rare: the exact reduction

@@ -97,46 +97,29 @@ inline Lanes LogCosh(Lanes u) {
   return Select(value - value == 0.0, value, Abs(u) - std::numbers::ln2);
 }
 
-// The second antiderivative of tanh that is 0 at 0: its derivative is ln(cosh(x)). The function is odd; where
-// exp(-2x) overflows (x below about -354) the value comes from the positive side, where the formula holds.
-inline double TanhAntiderivative2(double x) {
-  const double e = math::Exp(-2.0 * x);
-  if (std::isinf(e)) {
-    return -TanhAntiderivative2(-x);
-  }
-  const double a = math::Log(e + 1.0);
-  const double c = LogCosh(x);
-  constexpr double kPiSquared = std::numbers::pi * std::numbers::pi;  // pi to the power 2, correctly rounded
-  return kPiSquared / 24.0 + ((Dilogarithm(-e) - (a + a + x - (c + c)) * x) * 0.5);
+// Li2(-e) for 0 <= e <= 1, for one value or two lanes: the identity for -1 < x < 0 of Dilogarithm, which brings
+// -e to y = e / (1 + e) in [0, 1/2] (for 0 < e < 1 bit for bit Dilogarithm(-e)).
+template <typename V>
+[[gnu::always_inline]] inline V DilogarithmOfMinusUnit(V e) {
+  const V l = math::Log1p(e);
+  const V y = e / (1.0 + e);
+  const V z = y - 0.25;
+  return (EvaluatePolynomial(kDilogNumerator, z) * -y) / EvaluatePolynomial(kDilogDenominator, z) + -0.5 * l * l;
 }
 
-// Dilogarithm of both lanes, for arguments of at most 0 (those the antiderivative passes, -e^(-2x)), bit for bit
-// the scalar function's results; any other lane goes through the scalar function. Below -1 the scalar function
-// takes ln(1 - x), which is ln(1 + u) for the exact u = (1 - x) - 1, so one ln(1 + u) serves both branches.
-inline Lanes DilogarithmOfNegative(Lanes x) {
-  const LaneMask belowMinusOne = x < -1.0;
-  const Lanes oneMinusX = 1.0 - x;
-  const Lanes l = math::Log1p(Select(belowMinusOne, oneMinusX - 1.0, -x));
-  const Lanes logOfNegative = math::Log(Select(belowMinusOne, -x, Lanes(1.0)));
-  const Lanes y = Select(belowMinusOne, 1.0 / oneMinusX, x / (x - 1.0));
-  const Lanes r = Select(belowMinusOne, (0.5 * l - logOfNegative) * l - kPiSquaredOverSix, -0.5 * l * l);
-  const Lanes sy = Select(belowMinusOne, y, -y);
-  const Lanes z = y - 0.25;
-  Lanes value = (EvaluatePolynomial(kDilogNumerator, z) * sy) / EvaluatePolynomial(kDilogDenominator, z) + r;
-  value = Select(x == -1.0, Lanes(-kPiSquaredOverTwelve), value);
-  value = Select(x == 0.0, Lanes(0.0), value);
-  const LaneMask other = !(x <= 0.0);
-  return Any(other) ? FixLanes(other, value, x, [](double v) { return Dilogarithm(v); }) : value;
-}
+// Li2(-1) = -pi^2 / 12 as DilogarithmOfMinusUnit(1) gives it (3 ulps off).
+inline constexpr double kDilogarithmOfMinusOne = -0x1.a51a6625307d6p-1;
 
-inline Lanes TanhAntiderivative2(Lanes x) {
-  const Lanes e = math::Exp(-2.0 * x);
-  const Lanes a = math::Log(e + 1.0);
-  const Lanes c = LogCosh(x);
-  constexpr double kPiSquared = std::numbers::pi * std::numbers::pi;
-  const Lanes value = kPiSquared / 24.0 + ((DilogarithmOfNegative(-e) - (a + a + x - (c + c)) * x) * 0.5);
-  const LaneMask overflow = e == __builtin_inf();
-  return Any(overflow) ? FixLanes(overflow, value, x, [](double v) { return TanhAntiderivative2(v); }) : value;
+// The second antiderivative of tanh that is 0 at 0: its derivative is ln(cosh(x)). With ln cosh t = t - ln 2 +
+// ln(1 + e^(-2t)) the integral from 0 is x^2 / 2 - x ln 2 + (Li2(-e^(-2x)) - Li2(-1)) / 2. The function is odd,
+// so it is worked out for |x|, where e^(-2|x|) lies in [0, 1] and nothing overflows below |x| = 1e154. Li2(-1) is
+// taken as the approximation gives it, so that the value is exactly 0 at 0 and joins its odd extension smoothly.
+template <typename V>
+[[gnu::always_inline]] inline V TanhAntiderivative2(V x) {
+  const V ax = Abs(x);
+  const V e = math::Exp(-2.0 * ax);
+  const V value = ((DilogarithmOfMinusUnit(e) - kDilogarithmOfMinusOne) - (2.0 * std::numbers::ln2 - ax) * ax) * 0.5;
+  return FromBits(BitsOf(value) ^ (BitsOf(x) & Constant<V>(0x8000000000000000ULL)));  // odd: exactly -F(-x)
 }
 
 // Inputs closer than this count as equal: the divided differences fall back to their limits.

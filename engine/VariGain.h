@@ -67,25 +67,27 @@ struct VariGainStage {
   }
 };
 
-// Each channel's own rates as positions in their ranges.
-struct VariBandRates {
-  Lanes attackPosition;
-  Lanes releasePosition;
+// Each channel's band frequencies for a block: its own rates as positions in their ranges, the ranges from the
+// last channel's tube mode.
+struct VariBandRange {
+  Lanes lower;
+  Lanes upper;
 };
 
-inline VariBandRates VariBandRatesFor(const PerChannel<ChannelSettings>& c) {
-  return {Lanes(AttackPosition(c[0].attackRate), AttackPosition(c[1].attackRate)),
-          Lanes(ReleasePosition(c[0].releaseRate), ReleasePosition(c[1].releaseRate))};
+inline VariBandRange VariBandRangeFor(const VariBandConstants& constants, const PerChannel<ChannelSettings>& c) {
+  const BandRanges& r = constants.band;
+  const Lanes attackPosition(AttackPosition(c[0].attackRate), AttackPosition(c[1].attackRate));
+  const Lanes releasePosition(ReleasePosition(c[0].releaseRate), ReleasePosition(c[1].releaseRate));
+  return {BandLowerFrequency(Lanes(r.lowerFrom), Lanes(r.lowerTo), attackPosition, releasePosition),
+          BandUpperFrequency(Lanes(r.upperFrom), Lanes(r.upperTo), releasePosition)};
 }
 
-// Designs the band filter of every channel, processed or bypassed and whatever "Vari Gain" is. Each channel
-// takes its own rates; the ranges and Q come from the last channel's tube mode. The readout weight 1 - readout is
-// 1 (or a hair above) for every readout the meters produce, so the band sits at the upper frequency.
-inline void DesignVariBandFilters(VariGainStage& stage, const VariBandConstants& constants, const VariBandRates& rates,
+// Designs the band filter of every channel, processed or bypassed and whatever "Vari Gain" is. The readout weight
+// 1 - readout is 1 (or a hair above) for every readout the meters produce, so the band sits at the upper
+// frequency.
+inline void DesignVariBandFilters(VariGainStage& stage, const VariBandConstants& constants, const VariBandRange& range,
                                   Lanes readoutsDb, double sampleRate) {
-  const BandRanges& r = constants.band;
-  const Lanes centre = BandCentreFrequency(Lanes(r.lowerFrom), Lanes(r.lowerTo), Lanes(r.upperFrom), Lanes(r.upperTo),
-                                           rates.attackPosition, rates.releasePosition, 1.0 - readoutsDb);
+  const Lanes centre = SmoothCrossfade(range.lower, range.upper, 1.0 - readoutsDb);
   const LaneMask changed = NeedsDesign(stage.bandDesign, centre, Lanes(constants.q), sampleRate, MaskOf(true, true));
   if (Any(changed)) {
     Biquad<Lanes> designed;
@@ -108,7 +110,9 @@ inline void RunVariSaturation(VariGainStage& stage, CharacterFilters& character,
   const double sum = y[1] + y[0];
   const double halfWeighted = CosineSquaredWeight(difference) * 0.5;
 
-  double harmonic = ShiftedDoubleCosine(4.0 * halfWeighted);
+  // cos(2x - pi) as 1 - 2 cos^2 x: the cosine of a small argument needs no reduction.
+  const double cosine = math::Cos(4.0 * halfWeighted);
+  double harmonic = 1.0 - 2.0 * cosine * cosine;
   Biquad<Lanes>& shared = character.*kSharedHarmonicHighPass;
   harmonic = RunBiquadLane(shared, 1, RunBiquadLane(shared, 0, harmonic));
   harmonic = harmonic - OnePoleSmooth(stage.harmonicSmoother, harmonic, kSlowSmoothing);
@@ -126,10 +130,10 @@ inline void RunVariSaturation(VariGainStage& stage, CharacterFilters& character,
 
 // The whole stage for one sample, after the mid/side decode, on the readouts the channel loop left.
 inline void RunVariGainStage(VariGainStage& stage, CharacterFilters& character, Lanes& work, const BlockValues& block,
-                             const VariBandConstants& constants, const VariBandRates& rates, Lanes readoutsDb,
+                             const VariBandConstants& constants, const VariBandRange& range, Lanes readoutsDb,
                              double sampleRate) {
   const double levelWeight = 1.0 - NormaliseRange(kVariGain.levelFloorDb, 0.0, readoutsDb[1] + readoutsDb[0]);
-  DesignVariBandFilters(stage, constants, rates, readoutsDb, sampleRate);
+  DesignVariBandFilters(stage, constants, range, readoutsDb, sampleRate);
   if (block.variAmount > kVariGain.threshold) {
     RunVariSaturation(stage, character, work, block, levelWeight);
   }

@@ -59,8 +59,9 @@ void RunNetwork(EngineState& s, const BlockValues& b, double readoutDb, double r
 
 // The vari-gain stage on the channels' working samples, as the engine runs it.
 void RunVari(EngineState& s, const BlockValues& b, const Lanes& readoutsDb) {
-  RunVariGainStage(s.vari, s.character.filters, s.signals.work, b, kVariBandConstants[TubeRow(b.channels[1].tubeMode)],
-                   VariBandRatesFor(b.channels), readoutsDb, static_cast<double>(s.engineSampleRate));
+  const VariBandConstants& constants = kVariBandConstants[TubeRow(b.channels[1].tubeMode)];
+  RunVariGainStage(s.vari, s.character.filters, s.signals.work, b, constants, VariBandRangeFor(constants, b.channels),
+                   readoutsDb, static_cast<double>(s.engineSampleRate));
 }
 
 // "Vari Gain" 0, 0 dB wet gain, rate weight 1, and the slope term switched off (its rate factor 0).

@@ -117,7 +117,7 @@ TEST(Dilogarithm, DenseSweepStaysWithinAFewUlpOfTheReference) {
 }
 
 TEST(TanhAntiderivative2, HandCheckedValuesAndOddSymmetry) {
-  EXPECT_NEAR(TanhAntiderivative2(0.0), 0.0, 1e-16);
+  EXPECT_EQ(TanhAntiderivative2(0.0), 0.0);
   EXPECT_NEAR(TanhAntiderivative2(1.0), 0.1525800937949, 1e-13);
   EXPECT_NEAR(TanhAntiderivative2(-1.0), -0.1525800937949, 1e-13);
   for (const double x : {1e-3, 0.3, 1.7, 4.0, 25.0, 120.0, 353.0}) {
@@ -264,22 +264,31 @@ TEST(TanhAdaaLanes, EachLaneIsTheScalarResultBitForBit) {
 
 TEST(TanhAdaaLanes, DilogarithmAndAntiderivativeLanesMatchTheScalarFunctions) {
   for (int i = -4000; i <= 4000; ++i) {
-    // Dilogarithm arguments from -1e6 to 0, densest near -1; antiderivative arguments from -800 to 800.
+    // Dilogarithm arguments -e for e from 0 to 1, densest near 0 and near 1; antiderivative arguments from -800
+    // to 800.
     const double t = i / 4000.0;
-    const double d0 = -std::pow(10.0, 6.0 * t);
-    const double d1 = -1.0 + t * 1e-3;
-    const Lanes dilog = DilogarithmOfNegative(Lanes(d0, d1));
-    EXPECT_TRUE(Same(dilog[0], Dilogarithm(d0))) << d0;
-    EXPECT_TRUE(Same(dilog[1], Dilogarithm(d1))) << d1;
+    const double e0 = std::pow(10.0, -15.0 * std::abs(t));
+    const double e1 = 1.0 - std::abs(t) * 1e-3;
+    const Lanes dilog = DilogarithmOfMinusUnit(Lanes(e0, e1));
+    EXPECT_TRUE(Same(dilog[0], DilogarithmOfMinusUnit(e0))) << e0;
+    EXPECT_TRUE(Same(dilog[1], DilogarithmOfMinusUnit(e1))) << e1;
+    // Inside (0, 1) the general function takes the same path.
+    if (e0 < 1.0) {
+      EXPECT_TRUE(Same(dilog[0], Dilogarithm(-e0))) << e0;
+    }
+    if (e1 < 1.0) {
+      EXPECT_TRUE(Same(dilog[1], Dilogarithm(-e1))) << e1;
+    }
     const double a0 = 800.0 * t;
     const double a1 = 3.0 * t + 1e-9;
     const Lanes integral = TanhAntiderivative2(Lanes(a0, a1));
     EXPECT_TRUE(Same(integral[0], TanhAntiderivative2(a0))) << a0;
     EXPECT_TRUE(Same(integral[1], TanhAntiderivative2(a1))) << a1;
   }
-  for (const double special : {0.0, -0.0, -1.0, 0.25, 1.0, 3.0}) {
-    EXPECT_TRUE(Same(DilogarithmOfNegative(Lanes(special, -2.0))[0], Dilogarithm(special))) << special;
-  }
+  // The ends: Li2(0) = 0 and Li2(-1) = -pi^2 / 12.
+  EXPECT_EQ(DilogarithmOfMinusUnit(0.0), 0.0);
+  EXPECT_NEAR(DilogarithmOfMinusUnit(1.0), -kPiSquaredOverTwelve, 4e-16);
+  EXPECT_EQ(DilogarithmOfMinusUnit(1.0), kDilogarithmOfMinusOne);
 }
 
 }  // namespace
