@@ -64,6 +64,9 @@ void LimitEditorScale(IGraphics& editor, const IPluginBase& plugin) {
 IGraphics* IPlugAPIBase::OpenEditor(void* parentWindow) {
   if (openEditor_) return openEditor_.get();
   if (!editorFactory) return nullptr;
+  // Hosts may open and idle the editor on a thread other than the one that made the plug-in (a host's editor
+  // event loop): the controls belong to the thread that shows them.
+  BindEditorThreadToCurrent();
   openEditor_ = editorFactory();
   if (!openEditor_) return nullptr;
   openEditor_->SetOwningPlugin(this);

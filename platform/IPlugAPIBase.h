@@ -72,12 +72,12 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
   // Any thread.
   bool OnEditorThread() const { return editorThread_.load() == std::this_thread::get_id(); }
 
-  // Editor thread (the host's user-interface thread): makes a new editor (editorFactory) within the editor
-  // size limits of the configuration, gives it the size remembered from the last close, opens its window in
-  // the host's parent window (X11: a Window id; Windows: an HWND), lays it out (editorLayout) and shows every
-  // parameter on its controls. Without a parent the editor has no window (as for drawing it headless). Returns
-  // the open editor (the existing one when already open); null without an editorFactory, or when no window can
-  // be made in the parent.
+  // The host's user-interface thread, which is the editor thread from now on (whichever thread made the
+  // plug-in): makes a new editor (editorFactory) within the editor size limits of the configuration, gives it
+  // the size remembered from the last close, opens its window in the host's parent window (X11: a Window id;
+  // Windows: an HWND), lays it out (editorLayout) and shows every parameter on its controls. Without a parent
+  // the editor has no window (as for drawing it headless). Returns the open editor (the existing one when
+  // already open); null without an editorFactory, or when no window can be made in the parent.
   IGraphics* OpenEditor(void* parentWindow = nullptr);
   // Editor thread: remembers the editor's size and scale, then destroys its window and the editor with all its
   // controls.

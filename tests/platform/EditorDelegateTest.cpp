@@ -112,6 +112,27 @@ TEST_F(EditorDelegateTest, MessagesReachTheTaggedControlOnTheEditorThreadOnly) {
   plugin.SendMessageToControl(5, 7, 3, data);  // nothing to deliver to
 }
 
+// Some hosts make the plug-in on one thread and open and idle its editor on another (an editor event loop).
+TEST(EditorThreadTest, TheThreadThatOpensTheEditorRunsItsControls) {
+  TestPlugin plugin;
+  std::vector<RecordingControl*> controls;
+  RecordingControl* unbound = nullptr;
+  InstallEditor(plugin, controls, unbound);
+  const unsigned char data[1] = {9};
+  std::thread editorLoop([&] {
+    ASSERT_NE(plugin.OpenEditor(), nullptr);
+    plugin.SendMessageToControl(5, 7, 1, data);
+    plugin.StoreParamValue(2, 8);
+    plugin.RefreshAllParamControls();
+  });
+  editorLoop.join();
+  ASSERT_EQ(unbound->messages.size(), 1u);
+  EXPECT_DOUBLE_EQ(controls[2]->Value(), 1.0);
+  // The creating thread is now another thread to the editor: its messages wait for nothing and reach nobody.
+  plugin.SendMessageToControl(5, 7, 1, data);
+  EXPECT_EQ(unbound->messages.size(), 1u);
+}
+
 TEST_F(EditorDelegateTest, AnEditorEditIsSnappedStoredToldToTheHostThenNotified) {
   struct Host : IEditorHost {
     explicit Host(TestPlugin& p) : plugin(p) {}

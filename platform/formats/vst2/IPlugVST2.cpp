@@ -152,7 +152,16 @@ std::intptr_t IPlugVST2::DispatcherEntry(AEffect* effect, std::int32_t opcode, s
 void IPlugVST2::SetParameterEntry(AEffect* effect, std::int32_t index, float value) {
   IPlugVST2* glue = FromEffect(effect);
   if (glue == nullptr) return;
-  glue->plugin_->SetParameterNormalizedFromHost(index, static_cast<double>(value));
+  IPlugAPIBase& plugin = *glue->plugin_;
+  const IParam* param = plugin.ParamAt(index);
+  if (param == nullptr) return;
+  // A host without chunks hands back the floats getParameter gave it: the value it read stays exact instead of
+  // being rounded to single precision.
+  if (static_cast<float>(param->NormalizedValue()) == value) {
+    plugin.SetParameterValueFromHost(index, param->Value());
+    return;
+  }
+  plugin.SetParameterNormalizedFromHost(index, static_cast<double>(value));
 }
 
 float IPlugVST2::GetParameterEntry(AEffect* effect, std::int32_t index) {

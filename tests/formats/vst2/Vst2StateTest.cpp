@@ -152,6 +152,23 @@ TEST_F(Vst2StateTest, ProgramChunkIsTheHeaderAndTheCurrentValues) {
     EXPECT_EQ(DoubleAt(chunk, 8 + 8 * static_cast<std::size_t>(i)), defaults[static_cast<std::size_t>(i)]) << i;
 }
 
+// Hosts without chunks keep the state as the floats getParameter gives and hand them back through setParameter
+// when a project loads: the values come back exactly, not rounded to single precision ("L Sidechain Gain" at 0
+// dB would come back as 7.2e-7 dB, and show a number where 0 dB shows its unit).
+TEST_F(Vst2StateTest, ValuesHandedBackAsTheHostReadThemStayExact) {
+  auto plugin = NewInstance();
+  const std::array<float, kParams> read = Normalized(*plugin);
+  for (int i = 0; i < kParams; ++i) Set(*plugin, i, read[static_cast<std::size_t>(i)]);
+  const Bytes chunk = GetChunk(*plugin, 1);
+  ASSERT_EQ(chunk.size(), 360u);
+  const auto defaults = DefaultValues();
+  for (int i = 0; i < kParams; ++i)
+    EXPECT_EQ(DoubleAt(chunk, 8 + 8 * static_cast<std::size_t>(i)), defaults[static_cast<std::size_t>(i)]) << i;
+  // A value that differs in single precision is a change.
+  Set(*plugin, 7, 0.5f);
+  EXPECT_EQ(DoubleAt(GetChunk(*plugin, 1), 8 + 8 * 7), -18.0);
+}
+
 TEST_F(Vst2StateTest, ProgramChunkRoundTripsIntoAFreshInstance) {
   auto source = NewInstance();
   Set(*source, 5, 0.8f);   // "L Release"
