@@ -102,10 +102,23 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   const double muDiffWeight = block.detectorMuDiffWeight;
 
   // Level follower: the change of the interpolated input, smoothed, followed and settled, and the ratio of the
-  // change to the follower's movement, smoothed (the chain from sub-step to sub-step)...
+  // change to the follower's movement, smoothed (the chains from sub-step to sub-step)...
+  //
+  // The follower's chain, written out: with s = a + kTiny the follower and a its average, the followed value
+  // n = (1 - fc) s + fc level + kTiny, then n + kTiny, settled to (1 - sc) n + sc (n + kTiny) = n + sc kTiny when
+  // the level does not rise above n; and the new average a' = (1 - o) a + o followed + kTiny. Substituted, a' is
+  // (1 - o fc) a + o fc level plus a few kTiny, the settled case sc o kTiny less: one product and one sum per
+  // sub-step on the chain instead of eleven operations. The level rises above n where a < level - kTiny (1 +
+  // 1 / (1 - fc)); the two cases differ by less than kTiny.
   std::array<Lanes, kMaxSubSteps> interpolated;
   std::array<Lanes, kMaxSubSteps> changeLevel;
   std::array<Lanes, kMaxSubSteps> smoothedRatio;
+  const double followRetain = 1.0 - o * followCoefficient;
+  const double followGain = o * followCoefficient;
+  const double risingTiny = (o * (1.0 - followCoefficient) + o + o + 1.0) * kTiny;
+  const double settledTiny = (o * (1.0 - followCoefficient) + o + o * settleCoefficient + 1.0) * kTiny;
+  const double risingMargin = kTiny * (1.0 + 1.0 / (1.0 - followCoefficient));
+  Lanes average = d.followerAverage;
   const auto followerChain = [&](int l) __attribute__((always_inline)) {
     nextSample.Draw(4);
     const auto at = static_cast<std::size_t>(l);
@@ -116,12 +129,13 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
     // Grouped left to right, (change x rate weight) x o: change x (rate weight x o) rounds differently.
     const Lanes level = OnePoleSmooth(d.changeSmoother, change * rateWeight * o, changeCoefficient);
     changeLevel[at] = level;
-    Lanes followed = OnePoleSmooth(d.follower, level, followCoefficient);
-    const Lanes stored = d.follower;
-    followed = Select(!(level > stored), (1.0 - settleCoefficient) * stored + settleCoefficient * followed, followed);
-    const Lanes followedAverage = OnePoleSmooth(d.followerAverage, followed, o);
-    d.follower = followedAverage;
-    smoothedRatio[at] = OnePoleSmooth(d.ratioSmoother, NormaliseRange(stored, followedAverage, level), o);
+    const Lanes follower = average + kTiny;
+    const Lanes pulled = followGain * level;
+    const Lanes rising = followRetain * average + (pulled + risingTiny);
+    const Lanes settled = followRetain * average + (pulled + settledTiny);
+    average = Select(average < level - risingMargin, rising, settled);
+    const Lanes followed = (1.0 - followCoefficient) * follower + followCoefficient * level + kTiny;
+    smoothedRatio[at] = OnePoleSmooth(d.ratioSmoother, NormaliseRange(followed, average + kTiny, level), o);
   };
   // ...and the level, shaped by its own size and "μ-Diff", through the dead zone around the threshold, averaged.
   Lanes sum = kTiny;
@@ -154,22 +168,28 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   }
   followerLevel(factor - 1);
   d.previousInput = current;
+  d.followerAverage = average;
+  d.follower = average + kTiny;
 
-  const Lanes average = o * sum;
-  const Lanes slope = (average - d.previousAverage) * o;
-  const Lanes mid = d.previousAverage * 0.5 + average * 0.5;
+  const Lanes followerMean = o * sum;
+  const Lanes slope = (followerMean - d.previousAverage) * o;
+  const Lanes mid = d.previousAverage * 0.5 + followerMean * 0.5;
   const Lanes attackStep = s.attackStep;
 
   // Envelope: the level at each sub-step, in dB, and the release step it gives (program-dependent release), which
-  // do not depend on the envelope, worked out a sub-step ahead of the envelope's own chain.
-  std::array<Lanes, kMaxSubSteps> levels;
-  std::array<Lanes, kMaxSubSteps> levelsDb;
-  std::array<Lanes, kMaxSubSteps> releaseSteps;
+  // do not depend on the envelope, worked out a sub-step ahead of the envelope's own chain. The crossfade between
+  // the release and attack targets, (1 - 3w^2 + 2w^3) (1 - release) E + (3w^2 - 2w^3) ((1 - attack) E + (dB + 1)
+  // attack), is a E + b with a and b known ahead; the stored envelope is the mean of that target and the previous
+  // one, so each target is t = (a / 2) t' + ((a / 2) t'' + b) from the two before it: one product and one sum on
+  // the chain.
+  std::array<Lanes, kMaxSubSteps> halfRetains;
+  std::array<Lanes, kMaxSubSteps> pulls;
   Lanes releaseStep = s.releaseStep;
   const bool anyProgramDependent = Any(s.programDependent);
   const auto envelopeLevel = [&](int l) __attribute__((always_inline)) {
     const auto at = static_cast<std::size_t>(l);
-    const Lanes ramp = tables.envelopeRamp[BitsIndex(envelopeBits, l)][at];
+    const std::size_t bits = BitsIndex(envelopeBits, l);
+    const Lanes ramp = tables.envelopeRamp[bits][at];
     const Lanes level =
         TwoPointAverage(d.levelAverager, Abs(ramp * slope * rampGain + (slope * static_cast<double>(l) + mid)), 1.0);
     const Lanes levelDb = AmplitudeToDb(level + 1.0);
@@ -177,22 +197,25 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
       const Lanes releasePosition = LimitWeight(CubicSoftClip(NormaliseRange(0.0, threshold, levelDb)));
       releaseStep = Select(s.programDependent, SmoothCrossfade(fastRelease, slowRelease, releasePosition), releaseStep);
     }
-    levels[at] = level;
-    levelsDb[at] = levelDb;
-    releaseSteps[at] = releaseStep;
+    const Lanes w = LimitWeight(level * tables.jitter[bits]);
+    const Lanes w2 = w * w;
+    const Lanes w3 = w2 * w;
+    const Lanes releaseShare = 1.0 - 3.0 * w2 + 2.0 * w3;
+    const Lanes attackShare = 3.0 * w2 - 2.0 * w3;
+    halfRetains[at] = (releaseShare * (1.0 - releaseStep) + attackShare * (1.0 - attackStep)) * 0.5;
+    pulls[at] = attackShare * ((levelDb + 1.0) * attackStep);
   };
   sum = kTiny;
+  Lanes target = d.envelopeAverager;  // the previous sub-step's target
+  Lanes olderTarget;
   const auto envelopeChain = [&](int l) __attribute__((always_inline)) {
     nextSample.Draw(2);
     const auto at = static_cast<std::size_t>(l);
-    const Lanes envelope = d.envelope;
-    const Lanes releaseTarget = (1.0 - releaseSteps[at]) * envelope;
-    const Lanes attackTarget = (1.0 - attackStep) * envelope + (levelsDb[at] + 1.0) * attackStep;
-    const Lanes attackWeight = LimitWeight(levels[at] * tables.jitter[BitsIndex(envelopeBits, l)]);
-    const Lanes next =
-        TwoPointAverage(d.envelopeAverager, SmoothCrossfade(releaseTarget, attackTarget, attackWeight), 1.0);
-    d.envelope = next;
-    sum += next;
+    const Lanes next = l == 0 ? (halfRetains[at] + halfRetains[at]) * d.envelope + pulls[at]
+                              : halfRetains[at] * target + (halfRetains[at] * olderTarget + pulls[at]);
+    olderTarget = target;
+    target = next;
+    sum += next - (next - olderTarget) * 0.5;
   };
   envelopeLevel(0);
   for (int l = 0; l < factor; ++l) {
@@ -201,7 +224,9 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
     }
     envelopeChain(l);
   }
-  d.previousAverage = average;
+  d.envelopeAverager = target;
+  d.envelope = target - (target - olderTarget) * 0.5;
+  d.previousAverage = followerMean;
   d.level = o * sum;
   detector = d;
 }

@@ -349,26 +349,49 @@ template <typename V>
   return Any(large) ? FixLanes(large, value, ax, CosLarge) : value;  // rare: the exact reduction
 }
 
-// tan of a reduced argument: sin / cos, or -cos / sin in the odd quadrants, as a double-double quotient.
+// Coefficients of tan x = x + x^3 (T0 + T1 x^2 + ...) on |x| <= 0.6744 (fdlibm's kernel, within 1 ulp).
+inline constexpr double kTanTerms[13] = {
+    0x1.5555555555563p-2,  0x1.111111110fe7ap-3,   0x1.ba1ba1bb341fep-5,  0x1.664f48406d637p-6,  0x1.226e3e96e8493p-7,
+    0x1.d6d22c9560328p-9,  0x1.7dbc8fee08315p-10,  0x1.344d8f2f26501p-11, 0x1.026f71a8d1068p-12, 0x1.47e88a03792a6p-14,
+    0x1.2b80f32f0a7e9p-14, -0x1.375cbdb605373p-16, 0x1.b2a7074bf7ad4p-16,
+};
+inline constexpr double kQuarterPiHi = 0x1.921fb54442d18p-1;
+inline constexpr double kQuarterPiLo = 0x1.1a62633145c07p-55;
+// From here on the kernel works on pi / 4 - |x| instead (tan(pi / 4 - u) = (1 - tan u) / (1 + tan u)).
+inline constexpr double kTanNearQuarter = 0x1.59428p-1;
+
+// tan of a reduced argument x + y (|x| <= pi / 4), or -1 / tan in the odd quadrants: the odd polynomial of x,
+// near pi / 4 through the complementary angle, and the reciprocal divided out in two parts so that it rounds
+// once more at most.
 template <typename V>
 [[gnu::always_inline]] inline V TanOfReduced(const Reduced<V>& a) {
-  const Parts<V> c = CosKernel(a.y0, a.y1);
-  const Parts<V> s = SinKernel(a.y0, a.y1);
   const auto odd = MaskFromBit(a.quadrant & Constant<V>(1));
-  // The kernels' low parts reach a tenth of the whole: normalise before dividing.
-  const V cosine = c.hi + c.lo;
-  const V cosineLo = (c.hi - cosine) + c.lo;
-  const V sine = s.hi + s.lo;
-  const V sineLo = (s.hi - sine) + s.lo;
-  const V numeratorHi = Select(odd, cosine, sine);
-  const V numeratorLo = Select(odd, cosineLo, sineLo);
-  const V denominatorHi = Select(odd, sine, cosine);
-  const V denominatorLo = Select(odd, sineLo, cosineLo);
-  const V q = numeratorHi / denominatorHi;
-  const Parts<V> product = TwoProduct(q, denominatorHi);
-  const V remainder = (((numeratorHi - product.hi) - product.lo) + numeratorLo) - q * denominatorLo;
-  const V quotient = q + remainder / denominatorHi;
-  return Select(odd, -quotient, quotient);
+  const V one = Select(odd, V(-1.0), V(1.0));  // the quadrant's sign of the result: tan or -1 / tan
+  const auto negative = a.y0 < 0.0;
+  const auto nearQuarter = Abs(a.y0) >= kTanNearQuarter;
+  const V x0 = Select(negative, -a.y0, a.y0);
+  const V y0 = Select(negative, -a.y1, a.y1);
+  const V x = Select(nearQuarter, (kQuarterPiHi - x0) + (kQuarterPiLo - y0), a.y0);
+  const V y = Select(nearQuarter, V(0.0), a.y1);
+  const V z = x * x;
+  const V w = z * z;
+  const double* t = kTanTerms;
+  V r = t[1] + w * (t[3] + w * (t[5] + w * (t[7] + w * (t[9] + w * t[11]))));
+  const V v = z * (t[2] + w * (t[4] + w * (t[6] + w * (t[8] + w * (t[10] + w * t[12])))));
+  const V s = z * x;
+  r = y + z * (s * (r + v) + y);
+  r = r + t[0] * s;
+  const V sum = x + r;
+  // Near pi / 4: (one - 2 (x - (sum^2 / (sum + one) - r))), with the sign of the argument.
+  const V complement = one - 2.0 * (x - (sum * sum / (sum + one) - r));
+  const V nearValue = Select(negative, -complement, complement);
+  // Odd quadrants elsewhere: -1 / sum, with sum and the quotient split into high halves and the rest.
+  const V sumHigh = FromBits(BitsOf(sum) & Constant<V>(0xFFFFFFFF00000000ULL));
+  const V sumRest = r - (sumHigh - x);
+  const V quotient = -1.0 / sum;
+  const V quotientHigh = FromBits(BitsOf(quotient) & Constant<V>(0xFFFFFFFF00000000ULL));
+  const V reciprocal = quotientHigh + quotient * ((1.0 + quotientHigh * sumHigh) + quotientHigh * sumRest);
+  return Select(nearQuarter, nearValue, Select(odd, reciprocal, sum));
 }
 
 inline double TanLarge(double ax) { return TanOfReduced(ReduceLarge(ax)); }
