@@ -110,9 +110,9 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   // (1 - o fc) a + o fc level plus a few kTiny, the settled case sc o kTiny less: one product and one sum per
   // sub-step on the chain instead of eleven operations. The level rises above n where a < level - kTiny (1 +
   // 1 / (1 - fc)); the two cases differ by less than kTiny.
-  std::array<Lanes, kMaxSubSteps> interpolated;
-  std::array<Lanes, kMaxSubSteps> changeLevel;
-  std::array<Lanes, kMaxSubSteps> smoothedRatio;
+  LaneScratch<kMaxSubSteps> interpolated;
+  LaneScratch<kMaxSubSteps> changeLevel;
+  LaneScratch<kMaxSubSteps> smoothedRatio;
   const double followRetain = 1.0 - o * followCoefficient;
   const double followGain = o * followCoefficient;
   const double risingTiny = (o * (1.0 - followCoefficient) + o + o + 1.0) * kTiny;
@@ -182,8 +182,8 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   // attack), is a E + b with a and b known ahead; the stored envelope is the mean of that target and the previous
   // one, so each target is t = (a / 2) t' + ((a / 2) t'' + b) from the two before it: one product and one sum on
   // the chain.
-  std::array<Lanes, kMaxSubSteps> halfRetains;
-  std::array<Lanes, kMaxSubSteps> pulls;
+  LaneScratch<kMaxSubSteps> halfRetains;
+  LaneScratch<kMaxSubSteps> pulls;
   Lanes releaseStep = s.releaseStep;
   const bool anyProgramDependent = Any(s.programDependent);
   const auto envelopeLevel = [&](int l) __attribute__((always_inline)) {

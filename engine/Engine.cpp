@@ -401,16 +401,17 @@ void Engine::RunDetectors(const NoiseBits& bits, NoiseDraws& nextSample) {
   if (!detectorRuns[0] && !detectorRuns[1]) {
     return;
   }
-  const bool both = detectorRuns[0] && detectorRuns[1];
-  LevelDetector before;
-  if (!both) {
-    before = state.detector;
+  const auto run = [&] {
+    RunLevelDetector(state.detector, state.signals.work, stages.detector, block, state.oversamplingFactor,
+                     NoiseOf(bits, noiseLayout.follower), NoiseOf(bits, noiseLayout.envelope), nextSample);
+  };
+  if (detectorRuns[0] && detectorRuns[1]) {
+    run();
+    return;
   }
-  RunLevelDetector(state.detector, state.signals.work, stages.detector, block, state.oversamplingFactor,
-                   NoiseOf(bits, noiseLayout.follower), NoiseOf(bits, noiseLayout.envelope), nextSample);
-  if (!both) {
-    KeepLane(state.detector, before, detectorRuns[0] ? 1 : 0);
-  }
+  const LevelDetector before = state.detector;
+  run();
+  KeepLane(state.detector, before, detectorRuns[0] ? 1 : 0);
 }
 
 // The channel loop: for a processed channel the linking of the levels, the gain computer, the meters, the tube

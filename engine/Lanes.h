@@ -45,6 +45,17 @@ inline Lanes& operator+=(Lanes& a, Lanes b) { return a = a + b; }
 inline Lanes& operator-=(Lanes& a, Lanes b) { return a = a - b; }
 inline Lanes& operator*=(Lanes& a, Lanes b) { return a = a * b; }
 
+// A fixed number of Lanes left unset when made (a sub-step loop's scratch values, each written before it is
+// read), so that making them costs nothing: an array of Lanes would clear every entry first.
+template <std::size_t N>
+struct LaneScratch {
+  union {
+    Lanes values[N];
+  };
+  LaneScratch() {}  // NOLINT(modernize-use-equals-default): = default would clear the entries
+  Lanes& operator[](std::size_t at) { return values[at]; }
+};
+
 // Ordered comparisons are false for not-a-number, != is true, as for doubles.
 inline LaneMask operator<(Lanes a, Lanes b) { return {_mm_cmplt_pd(a.v, b.v)}; }
 inline LaneMask operator<=(Lanes a, Lanes b) { return {_mm_cmple_pd(a.v, b.v)}; }

@@ -360,6 +360,18 @@ inline constexpr double kQuarterPiLo = 0x1.1a62633145c07p-55;
 // From here on the kernel works on pi / 4 - |x| instead (tan(pi / 4 - u) = (1 - tan u) / (1 + tan u)).
 inline constexpr double kTanNearQuarter = 0x1.59428p-1;
 
+// tan(x + y) - x for |x| below kTanNearQuarter, |y| tiny: x^3 times the polynomial in x^2, with y's share.
+template <typename V>
+[[gnu::always_inline]] inline V TanTail(V x, V y) {
+  const V z = x * x;
+  const V w = z * z;
+  const double* t = kTanTerms;
+  const V r = t[1] + w * (t[3] + w * (t[5] + w * (t[7] + w * (t[9] + w * t[11]))));
+  const V v = z * (t[2] + w * (t[4] + w * (t[6] + w * (t[8] + w * (t[10] + w * t[12])))));
+  const V s = z * x;
+  return (y + z * (s * (r + v) + y)) + t[0] * s;
+}
+
 // tan of a reduced argument x + y (|x| <= pi / 4), or -1 / tan in the odd quadrants: the odd polynomial of x,
 // near pi / 4 through the complementary angle, and the reciprocal divided out in two parts so that it rounds
 // once more at most.
@@ -373,14 +385,7 @@ template <typename V>
   const V y0 = Select(negative, -a.y1, a.y1);
   const V x = Select(nearQuarter, (kQuarterPiHi - x0) + (kQuarterPiLo - y0), a.y0);
   const V y = Select(nearQuarter, V(0.0), a.y1);
-  const V z = x * x;
-  const V w = z * z;
-  const double* t = kTanTerms;
-  V r = t[1] + w * (t[3] + w * (t[5] + w * (t[7] + w * (t[9] + w * t[11]))));
-  const V v = z * (t[2] + w * (t[4] + w * (t[6] + w * (t[8] + w * (t[10] + w * t[12])))));
-  const V s = z * x;
-  r = y + z * (s * (r + v) + y);
-  r = r + t[0] * s;
+  const V r = TanTail(x, y);
   const V sum = x + r;
   // Near pi / 4: (one - 2 (x - (sum^2 / (sum + one) - r))), with the sign of the argument.
   const V complement = one - 2.0 * (x - (sum * sum / (sum + one) - r));
@@ -399,6 +404,12 @@ inline double TanLarge(double ax) { return TanOfReduced(ReduceLarge(ax)); }
 template <typename V>
 [[gnu::always_inline]] inline V Tan(V x) {
   const V ax = Abs(x);
+  if (All(ax < kTanNearQuarter)) {
+    // The common small argument (every band design up to about a fifth of the rate): the polynomial alone, as the
+    // reduction would leave it.
+    const V value = Select(ax < 0x1p-27, ax, ax + TanTail(ax, V(0.0)));
+    return FromBits(BitsOf(value) ^ (BitsOf(x) & Constant<V>(0x8000000000000000ULL)));
+  }
   V value = TanOfReduced(ReduceMedium(ax));
   const auto large = ax >= kLargeArgument && ax < __builtin_inf();
   if (Any(large)) {
