@@ -122,6 +122,22 @@ class NoiseDraws {
 
   // The generator and the count in locals while drawing: the byte stores might otherwise alias them and force
   // every step through memory.
+  template <int kMore>
+  [[gnu::always_inline]] void Draw() {
+    if (done_ + kMore <= count_) {
+      // The usual case: a fixed number of draws, unrolled.
+      NoiseState generator = generator_;
+      std::uint8_t* const bits = bits_ + done_;
+#pragma GCC unroll 4
+      for (int at = 0; at < kMore; ++at) {
+        bits[at] = static_cast<std::uint8_t>(NoiseBitIndex(generator));
+      }
+      generator_ = generator;
+      done_ += kMore;
+      return;
+    }
+    Draw(kMore);
+  }
   [[gnu::always_inline]] void Draw(int more) {
     const int end = done_ + more < count_ ? done_ + more : count_;
     NoiseState generator = generator_;

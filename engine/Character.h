@@ -299,6 +299,14 @@ inline LaneMask NeedsDesign(BandDesign& last, Lanes frequency, Lanes q, double s
 
 // The coefficients of `designed` in the lanes of the mask, the running state of `filter` kept.
 inline void TakeDesign(Biquad<Lanes>& filter, const Biquad<Lanes>& designed, LaneMask lanes) {
+  if (All(lanes)) {
+    filter.b0 = designed.b0;
+    filter.b1 = designed.b1;
+    filter.b2 = designed.b2;
+    filter.a1 = designed.a1;
+    filter.a2 = designed.a2;
+    return;
+  }
   filter.b0 = Select(lanes, designed.b0, filter.b0);
   filter.b1 = Select(lanes, designed.b1, filter.b1);
   filter.b2 = Select(lanes, designed.b2, filter.b2);

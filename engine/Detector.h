@@ -120,7 +120,7 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   const double risingMargin = kTiny * (1.0 + 1.0 / (1.0 - followCoefficient));
   Lanes average = d.followerAverage;
   const auto followerChain = [&](int l) __attribute__((always_inline)) {
-    nextSample.Draw(4);
+    nextSample.Draw<4>();
     const auto at = static_cast<std::size_t>(l);
     const std::size_t bits = BitsIndex(followerBits, l);
     const Lanes x = tables.currentWeight[bits][at] * current + tables.previousWeight[bits][at] * previous;
@@ -209,7 +209,7 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   Lanes target = d.envelopeAverager;  // the previous sub-step's target
   Lanes olderTarget;
   const auto envelopeChain = [&](int l) __attribute__((always_inline)) {
-    nextSample.Draw(2);
+    nextSample.Draw<2>();
     const auto at = static_cast<std::size_t>(l);
     const Lanes next = l == 0 ? (halfRetains[at] + halfRetains[at]) * d.envelope + pulls[at]
                               : halfRetains[at] * target + (halfRetains[at] * olderTarget + pulls[at]);
