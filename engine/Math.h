@@ -159,7 +159,7 @@ template <typename V>
 
 // ln x as hi + lo, hi the rounded result.
 template <typename V>
-Parts<V> LogParts(V x) {
+[[gnu::always_inline]] inline Parts<V> LogParts(V x) {
   const Parts<V> sum = LogOfNormal(x);
   Parts<V> result{sum.hi + sum.lo, V(0.0)};
   result.lo = (sum.hi - result.hi) + sum.lo;
