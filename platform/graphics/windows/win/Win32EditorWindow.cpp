@@ -200,10 +200,10 @@ class Win32EditorWindow final : public IEditorWindow {
       case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC deviceContext = BeginPaint(window_, &paint);
-        if (deviceContext != nullptr) {
-          surface_.Present(deviceContext, paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right,
-                           paint.rcPaint.bottom);
-        }
+        // Whole columns: a copy of only some rows of the top-down back buffer takes its rows from the wrong
+        // end under wine. The paint's clip keeps the screen outside the changed area as it was.
+        if (deviceContext != nullptr)
+          surface_.Present(deviceContext, paint.rcPaint.left, 0, paint.rcPaint.right, height_);
         EndPaint(window_, &paint);
         return 0;
       }
