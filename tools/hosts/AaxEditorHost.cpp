@@ -58,10 +58,9 @@ class AaxEditorHost final : public EditorHost, private aax::IAaxViewContainer {
     height = h;
     return w > 0 && h > 0;
   }
-  bool OpenEditor(unsigned long parentWindow) override {
+  bool OpenEditor(std::uintptr_t parentWindow) override {
     if (open_) return false;
-    open_ = gui_->CreateViewContents(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parentWindow))) ==
-            aax::AAX_SUCCESS;
+    open_ = gui_->CreateViewContents(reinterpret_cast<void*>(parentWindow)) == aax::AAX_SUCCESS;
     return open_;
   }
   void CloseEditor() override {

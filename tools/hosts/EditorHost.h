@@ -8,6 +8,7 @@
 // Threads: everything but Process runs on one thread, the host's user-interface thread, which also pumps the
 // host's window; Process runs on an audio thread of the caller's.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,8 +45,8 @@ class EditorHost {
 
   // The editor's size in pixels as the format gives it (before opening too); false when it gives none.
   virtual bool EditorSize(int& width, int& height) = 0;
-  // Opens the editor into the host's window (an X11 Window id); false when the plug-in refuses.
-  virtual bool OpenEditor(unsigned long parentWindow) = 0;
+  // Opens the editor into the host's window (X11: a Window id; Windows: an HWND); false when the plug-in refuses.
+  virtual bool OpenEditor(std::uintptr_t parentWindow) = 0;
   virtual void CloseEditor() = 0;
   virtual bool EditorOpen() const = 0;
   // The host's idle call: VST2 effEditIdle, the run loop's due timers (VST3), the GUI's timer (AAX).

@@ -62,9 +62,9 @@ class Vst2EditorHost final : public EditorHost {
     height = rect->bottom - rect->top;
     return width > 0 && height > 0;
   }
-  bool OpenEditor(unsigned long parentWindow) override {
+  bool OpenEditor(std::uintptr_t parentWindow) override {
     if (open_ || (effect_->flags & effFlagsHasEditor) == 0) return false;
-    open_ = Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parentWindow))) != 0;
+    open_ = Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parentWindow)) != 0;
     return open_;
   }
   void CloseEditor() override {

@@ -19,6 +19,13 @@ namespace {
 using namespace platform::vst3;
 using Clock = std::chrono::steady_clock;
 
+// The parent window the host hands to the view.
+#if defined(_WIN32)
+constexpr const char* kParentWindowType = kPlatformTypeHWND;
+#else
+constexpr const char* kParentWindowType = kPlatformTypeX11EmbedWindowID;
+#endif
+
 class Vst3EditorHost;
 
 class ComponentHandler final : public HostObject<IComponentHandler> {
@@ -176,12 +183,11 @@ class Vst3EditorHost final : public EditorHost {
     height = rect.getHeight();
     return width > 0 && height > 0;
   }
-  bool OpenEditor(unsigned long parentWindow) override {
+  bool OpenEditor(std::uintptr_t parentWindow) override {
     if (attached_ || !MakeView()) return false;
-    if (view_->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue) return false;
+    if (view_->isPlatformTypeSupported(kParentWindowType) != kResultTrue) return false;
     view_->setFrame(&frame_);
-    attached_ = view_->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parentWindow)),
-                                kPlatformTypeX11EmbedWindowID) == kResultOk;
+    attached_ = view_->attached(reinterpret_cast<void*>(parentWindow), kParentWindowType) == kResultOk;
     if (!attached_) DropView();
     return attached_;
   }

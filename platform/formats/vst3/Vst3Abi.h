@@ -506,8 +506,9 @@ class IEditController : public IPluginBase {
 // ---------------------------------------------------------------------------------------------------------------
 // Editor view
 
-// The kind of parent window a host hands to IPlugView::attached; on Linux the parent is an X11 Window id.
+// The kind of parent window a host hands to IPlugView::attached: on Linux an X11 Window id, on Windows an HWND.
 inline constexpr const char* kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
+inline constexpr const char* kPlatformTypeHWND = "HWND";
 
 // A view's rectangle in pixels of the parent window.
 struct ViewRect {

@@ -5,6 +5,20 @@
 #include <utility>
 
 namespace platform::vst3 {
+namespace {
+
+// The parent window the editor opens in, and whether the host's run loop drives it: on Linux the host gives a
+// plug-in no message loop, so the run loop watches the window's connection and fires a timer; on Windows the
+// host's own message loop delivers the window's messages and frame ticks.
+#if defined(_WIN32)
+constexpr const char* kEditorWindowType = kPlatformTypeHWND;
+constexpr bool kRunLoopDrivesEditor = false;
+#else
+constexpr const char* kEditorWindowType = kPlatformTypeX11EmbedWindowID;
+constexpr bool kRunLoopDrivesEditor = true;
+#endif
+
+}  // namespace
 
 bool KeyFromVst3(char16 key, int16 keyCode, int16 modifiers, IKeyPress& press) {
   press = IKeyPress{};
@@ -77,12 +91,7 @@ uint32 EditorView::release() {
 }
 
 tresult EditorView::isPlatformTypeSupported(FIDString type) {
-#if defined(__linux__)
-  return type != nullptr && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
-#else
-  (void)type;
-  return kResultFalse;  // no window on this system yet
-#endif
+  return type != nullptr && std::strcmp(type, kEditorWindowType) == 0 ? kResultTrue : kResultFalse;
 }
 
 tresult EditorView::attached(void* parent, FIDString type) {
@@ -98,7 +107,8 @@ tresult EditorView::attached(void* parent, FIDString type) {
   attached_ = true;
   // The run loop drives the editor: its window's connection, and a timer for frames and idle ticks.
   void* loop = nullptr;
-  if (frame_ != nullptr && frame_->queryInterface(IRunLoop::iid.bytes, &loop) == kResultOk && loop != nullptr) {
+  if (kRunLoopDrivesEditor && frame_ != nullptr && frame_->queryInterface(IRunLoop::iid.bytes, &loop) == kResultOk &&
+      loop != nullptr) {
     runLoop_ = static_cast<IRunLoop*>(loop);
     const int fd = plugin_.EditorWindow() != nullptr ? plugin_.EditorWindow()->EventFd() : -1;
     watchingFd_ = fd >= 0 && runLoop_->registerEventHandler(this, fd) == kResultOk;

@@ -10,9 +10,9 @@ namespace platform::vst3 {
 // The VST3 view of a plug-in's editor ("editor"): attached opens the editor in the host's parent window,
 // removed closes it. On Linux it pumps the editor from the host's run loop (asked of the plug-in frame): the
 // window's connection as a watched file descriptor and a timer, both of which run the window's events, frames
-// and the idle timer's tick. The host sizes its window after resizeView and then calls onSize; the user cannot
-// resize it (canResize follows the configuration). Keys come from the host through onKeyDown. Host's
-// user-interface thread only.
+// and the idle timer's tick; on Windows (parent: an HWND) the host's message loop runs the window. The host
+// sizes its window after resizeView and then calls onSize; the user cannot resize it (canResize follows the
+// configuration). Keys come from the host through onKeyDown. Host's user-interface thread only.
 class EditorView final : public IPlugView, public IEventHandler, public ITimerHandler {
  public:
   // Holds a reference to owner (the effect whose plug-in this is) for as long as it lives; one reference to
