@@ -77,29 +77,62 @@ inline DetectorLanes DetectorLanesFor(const PerChannel<ChannelSettings>& c) {
           MaskOf(c[0].releaseMode == ReleaseMode::ProgramDependent, c[1].releaseMode == ReleaseMode::ProgramDependent)};
 }
 
+// The detector's per-block constants, each in both lanes (worked out once per block, not at every sample).
+struct DetectorConstantsOfBlock {
+  Lanes o;  // the sub-step weight, 1 / F
+  Lanes rateWeight;
+  Lanes changeCoefficient;
+  Lanes followCoefficient;
+  Lanes followComplement;  // 1 - followCoefficient
+  Lanes followRetain;      // the follower chain, written out (see RunLevelDetector)
+  Lanes followGain;
+  Lanes risingTiny;
+  Lanes settledTiny;
+  Lanes risingMargin;
+  Lanes rampGain;
+  Lanes rateNormFactor;
+  Lanes muDiffWeight;
+  Lanes muDiffComplement;  // 1 - muDiffWeight
+};
+
+inline DetectorConstantsOfBlock DetectorConstantsFor(const BlockValues& block) {
+  const double o = block.subStepWeight;
+  const double fc = block.followCoefficient;
+  const double sc = block.settleCoefficient;
+  const double rateWeight = block.rateWeight;
+  return {o,
+          rateWeight,
+          (rateWeight * o + 1.0) * 0.5,
+          fc,
+          1.0 - fc,
+          1.0 - o * fc,
+          o * fc,
+          (o * (1.0 - fc) + o + o + 1.0) * kTiny,
+          (o * (1.0 - fc) + o + o * sc + 1.0) * kTiny,
+          kTiny * (1.0 + 1.0 / (1.0 - fc)),
+          block.oversamplingGain,
+          block.sampleRateNormFactor,
+          block.detectorMuDiffWeight,
+          1.0 - block.detectorMuDiffWeight};
+}
+
 // One sample of both channels' detectors on their inputs; factor is the number of sub-steps, followerBits and
 // envelopeBits the noise bits of the two loops, nextSample the draws of the next sample's bits, made a few at a
 // time beside the loops' chains. Each loop is split into the chain that carries a state from one sub-step to the
 // next and the work that does not depend on it, which runs a sub-step apart beside the chain so that the processor
 // can overlap the two; each value is computed exactly as in one pass. The loops work on copies of the cells, which
 // the compiler can keep in registers.
-inline void RunLevelDetector(LevelDetector& detector, Lanes input, const DetectorLanes& s, const BlockValues& block,
-                             int factor, LaneNoise followerBits, LaneNoise envelopeBits, NoiseDraws& nextSample) {
+inline void RunLevelDetector(LevelDetector& detector, Lanes input, const DetectorLanes& s,
+                             const DetectorConstantsOfBlock& k, const BlockValues& block, int factor,
+                             LaneNoise followerBits, LaneNoise envelopeBits, NoiseDraws& nextSample) {
   LevelDetector d = detector;
-  const double o = block.subStepWeight;
+  const Lanes o = k.o;
   const LaneSubStepTables& tables = block.laneSubSteps;
   const Lanes threshold = s.threshold;
   const Lanes current = input;
   const Lanes previous = d.previousInput;
-  const double followCoefficient = block.followCoefficient;
-  const double settleCoefficient = block.settleCoefficient;
-  const double rampGain = block.oversamplingGain;
-  const double rateNormFactor = block.sampleRateNormFactor;
   const double fastRelease = block.autoReleaseFastRate;
   const double slowRelease = block.autoReleaseSlowRate;
-  const double rateWeight = block.rateWeight;
-  const double changeCoefficient = (rateWeight * o + 1.0) * 0.5;
-  const double muDiffWeight = block.detectorMuDiffWeight;
 
   // Level follower: the change of the interpolated input, smoothed, followed and settled, and the ratio of the
   // change to the follower's movement, smoothed (the chains from sub-step to sub-step)...
@@ -113,11 +146,6 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   LaneScratch<kMaxSubSteps> interpolated;
   LaneScratch<kMaxSubSteps> changeLevel;
   LaneScratch<kMaxSubSteps> smoothedRatio;
-  const double followRetain = 1.0 - o * followCoefficient;
-  const double followGain = o * followCoefficient;
-  const double risingTiny = (o * (1.0 - followCoefficient) + o + o + 1.0) * kTiny;
-  const double settledTiny = (o * (1.0 - followCoefficient) + o + o * settleCoefficient + 1.0) * kTiny;
-  const double risingMargin = kTiny * (1.0 + 1.0 / (1.0 - followCoefficient));
   Lanes average = d.followerAverage;
   const auto followerChain = [&](int l) __attribute__((always_inline)) {
     nextSample.Draw<4>();
@@ -127,14 +155,14 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
     interpolated[at] = x;
     const Lanes change = AbsoluteChange(d.lastSubStepInput, x);
     // Grouped left to right, (change x rate weight) x o: change x (rate weight x o) rounds differently.
-    const Lanes level = OnePoleSmooth(d.changeSmoother, change * rateWeight * o, changeCoefficient);
+    const Lanes level = OnePoleSmooth(d.changeSmoother, change * k.rateWeight * o, k.changeCoefficient);
     changeLevel[at] = level;
     const Lanes follower = average + kTiny;
-    const Lanes pulled = followGain * level;
-    const Lanes rising = followRetain * average + (pulled + risingTiny);
-    const Lanes settled = followRetain * average + (pulled + settledTiny);
-    average = Select(average < level - risingMargin, rising, settled);
-    const Lanes followed = (1.0 - followCoefficient) * follower + followCoefficient * level + kTiny;
+    const Lanes pulled = k.followGain * level;
+    const Lanes rising = k.followRetain * average + (pulled + k.risingTiny);
+    const Lanes settled = k.followRetain * average + (pulled + k.settledTiny);
+    average = Select(average < level - k.risingMargin, rising, settled);
+    const Lanes followed = k.followComplement * follower + k.followCoefficient * level + kTiny;
     smoothedRatio[at] = OnePoleSmooth(d.ratioSmoother, NormaliseRange(followed, average + kTiny, level), o);
   };
   // ...and the level, shaped by its own size and "μ-Diff", through the dead zone around the threshold, averaged.
@@ -151,7 +179,7 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
     const Lanes weight3 = weight2 * weight;
     const Lanes shapedLevel = (1.0 - 3.0 * weight2 + 2.0 * weight3) + (3.0 * weight2 - 2.0 * weight3) * level;
     const Lanes shaped =
-        interpolated[at] * ((shapedLevel + 1.0) * muDiffWeight + (1.0 - muDiffWeight)) * rateNormFactor;
+        interpolated[at] * ((shapedLevel + 1.0) * k.muDiffWeight + k.muDiffComplement) * k.rateNormFactor;
     // Dead zone around the threshold: beyond it on either side the distance to it, else kTiny.
     const Lanes above = shaped - threshold;
     const Lanes below = shaped + threshold;
@@ -191,7 +219,7 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
     const std::size_t bits = BitsIndex(envelopeBits, l);
     const Lanes ramp = tables.envelopeRamp[bits][at];
     const Lanes level =
-        TwoPointAverage(d.levelAverager, Abs(ramp * slope * rampGain + (slope * static_cast<double>(l) + mid)), 1.0);
+        TwoPointAverage(d.levelAverager, Abs(ramp * slope * k.rampGain + (slope * static_cast<double>(l) + mid)), 1.0);
     const Lanes levelDb = AmplitudeToDb(level + 1.0);
     if (anyProgramDependent) {
       const Lanes releasePosition = LimitWeight(CubicSoftClip(NormaliseRange(0.0, threshold, levelDb)));

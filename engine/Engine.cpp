@@ -343,6 +343,7 @@ void Engine::ComputeChannelSettings() {
   const PerChannel<ChannelSettings>& c = block.channels;
   stages.key = KeyLanesFor(c);
   stages.detector = DetectorLanesFor(c);
+  stages.detectorConstants = DetectorConstantsFor(block);
   stages.gainThreshold = Lanes(c[0].gainThreshold, c[1].gainThreshold);
   stages.character = CharacterLanesFor(c, state.channelCount);
   stages.wetFade = Lanes(c[0].wetFade, c[1].wetFade);
@@ -402,8 +403,9 @@ void Engine::RunDetectors(const NoiseBits& bits, NoiseDraws& nextSample) {
     return;
   }
   const auto run = [&] {
-    RunLevelDetector(state.detector, state.signals.work, stages.detector, block, state.oversamplingFactor,
-                     NoiseOf(bits, noiseLayout.follower), NoiseOf(bits, noiseLayout.envelope), nextSample);
+    RunLevelDetector(state.detector, state.signals.work, stages.detector, stages.detectorConstants, block,
+                     state.oversamplingFactor, NoiseOf(bits, noiseLayout.follower), NoiseOf(bits, noiseLayout.envelope),
+                     nextSample);
   };
   if (detectorRuns[0] && detectorRuns[1]) {
     run();

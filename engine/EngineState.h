@@ -64,6 +64,7 @@ struct EngineState {
 struct StageSettings {
   KeyLanes key;
   DetectorLanes detector;
+  DetectorConstantsOfBlock detectorConstants;
   Lanes gainThreshold;
   CharacterLanes character;
   Lanes wetFade;
