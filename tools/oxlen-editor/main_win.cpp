@@ -247,8 +247,11 @@ int Run(const Options& options) {
   constexpr double kScreenshotAfterSeconds = 1.0;
   int status = 0;
   while (!HostWindow::closed) {
+    // The waiting messages, for a turn of at most 50 ms: a frame slower than the frame interval always has the
+    // next one due.
+    const Clock::time_point turnEnd = Clock::now() + std::chrono::milliseconds(50);
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (Clock::now() < turnEnd && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
