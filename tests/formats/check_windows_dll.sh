@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# check_windows_dll.sh OBJDUMP DLL EXPORT...: a Windows deliverable imports only Windows system libraries (no
-# MinGW runtime, no Visual C++ runtime: users have neither) and exports exactly the given entry points.
+# check_windows_dll.sh OBJDUMP DLL EXPORT...: a Windows deliverable imports only the Windows system libraries it
+# is meant to (below; every Windows has them), never a MinGW or Visual C++ runtime (users have neither), and
+# exports exactly the given entry points. With --dump-file in place of OBJDUMP, DLL is a file holding the output
+# of objdump -p instead (the checks' own tests).
 set -euo pipefail
 objdump=$1
 dll=$2
 shift 2
-dump=$("$objdump" -p "$dll")
+if [ "$objdump" = --dump-file ]; then
+  dump=$(cat "$dll")
+else
+  dump=$("$objdump" -p "$dll")
+fi
+
+# The system libraries the deliverables use: the C runtime every Windows carries (msvcrt), the kernel, windows
+# and input (user32), GDI and GDI+ for drawing, the shell and COM for the user's folders and web pages.
+allowed="gdi32.dll gdiplus.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll"
 
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr '[:upper:]' '[:lower:]' | sort -u)
 echo "imports: $(tr '\n' ' ' <<<"$imports")"
@@ -17,6 +27,11 @@ runtimes=$(grep -E '^(libstdc\+\+|libgcc|libwinpthread|libssp|msvcp|vcruntime|ms
   <<<"$imports" || true)
 if [ -n "$runtimes" ]; then
   echo "FAIL: imports runtime libraries: $(tr '\n' ' ' <<<"$runtimes")"
+  exit 1
+fi
+unexpected=$(grep -vxF -f <(tr ' ' '\n' <<<"$allowed") <<<"$imports" || true)
+if [ -n "$unexpected" ]; then
+  echo "FAIL: imports libraries beyond $allowed: $(tr '\n' ' ' <<<"$unexpected")"
   exit 1
 fi
 
