@@ -141,12 +141,23 @@ void Engine::Process(const double* const* inputs, double* const* outputs, int fr
   // Each sample's noise bits are drawn while the sample before runs; the first sample's here.
   NoiseDraws first(state.noiseRngState, noiseBits[0].data(), frames > 0 ? noiseLayout.count : 0);
   first.Finish();
-  for (int frame = 0; frame < frames; ++frame) {
-    const NoiseBits& bits = noiseBits[static_cast<std::size_t>(frame % 2)];
-    NoiseDraws next(state.noiseRngState, noiseBits[static_cast<std::size_t>((frame + 1) % 2)].data(),
-                    frame + 1 < frames ? noiseLayout.count : 0);
-    ProcessFrame(inputs, outputs, frame, bits, next);
-    next.Finish();
+  for (int start = 0; start < frames; start += kRunLength) {
+    const int end = std::min(frames, start + kRunLength);
+    for (int frame = start; frame < end; ++frame) {
+      const NoiseBits& bits = noiseBits[static_cast<std::size_t>(frame % 2)];
+      NoiseDraws next(state.noiseRngState, noiseBits[static_cast<std::size_t>((frame + 1) % 2)].data(),
+                      frame + 1 < frames ? noiseLayout.count : 0);
+      ProcessFrame(inputs, pendingOutputs[static_cast<std::size_t>(frame - start)], frame, bits, next);
+      next.Finish();
+    }
+    // The outputs are written only now; an output that aliases an input has had this run's samples read.
+    for (int frame = start; frame < end; ++frame) {
+      const Lanes out = FinishOutput(pendingOutputs[static_cast<std::size_t>(frame - start)]);
+      for (int ch = 0; ch < kOutputChannelCount; ++ch) {
+        outputs[ch][frame] = out[ch];
+      }
+      state.signals.work = out;
+    }
   }
 }
 
@@ -364,7 +375,7 @@ void Engine::DesignSidechainFilters() {
 // One sample, its stages in their fixed order: the meter values are inputs of later stages of the same sample.
 // The two channels run side by side, each in its lane. bits are the sample's noise bits, nextSample the draws of
 // the next sample's.
-void Engine::ProcessFrame(const double* const* inputs, double* const* outputs, int frame, const NoiseBits& bits,
+void Engine::ProcessFrame(const double* const* inputs, PendingOutput& pending, int frame, const NoiseBits& bits,
                           NoiseDraws& nextSample) {
   std::array<double, kInputChannelCount> in{};
   for (int c = 0; c < kInputChannelCount; ++c) {
@@ -377,8 +388,10 @@ void Engine::ProcessFrame(const double* const* inputs, double* const* outputs, i
   if (block.midSideMode == 1) {
     DecodeMidSide();
   }
-  RunVariGainStage();
-  RunOutputs(outputs, frame);
+  RunVariGainStage(pending);
+  if (state.engineMuted == 1) {
+    ClearMutedChannels();
+  }
 }
 
 void Engine::RunInputStage(const std::array<double, kInputChannelCount>& in) {
@@ -536,35 +549,48 @@ void Engine::DecodeMidSide() {
   }
 }
 
-// After the channel loop and the mid/side decode, on the readouts the channel loop left.
-void Engine::RunVariGainStage() {
+// After the channel loop and the mid/side decode, on the readouts the channel loop left. The saturation's tanh
+// is left to FinishOutput.
+void Engine::RunVariGainStage(PendingOutput& pending) {
   const Lanes readouts(meterReadoutValues[0].load(std::memory_order_relaxed),
                        meterReadoutValues[1].load(std::memory_order_relaxed));
-  engine::RunVariGainStage(state.vari, state.character.filters, state.signals.work, block, stages.variBand,
-                           stages.variRange, readouts, static_cast<double>(state.engineSampleRate));
+  VariGainStage& vari = state.vari;
+  DesignVariBandFilters(vari, stages.variBand, stages.variRange, readouts, static_cast<double>(state.engineSampleRate));
+  const ChannelSignals& s = state.signals;
+  pending.work = s.work;
+  pending.dry = s.dry;
+  pending.listen = s.listen;
+  if (block.variAmount > kVariGain.threshold) {
+    pending.saturation = StartVariSaturation(vari, state.character.filters, s.work, VariLevelWeight(readouts));
+  }
 }
 
-void Engine::RunOutputs(double* const* outputs, int frame) {
-  ChannelSignals& s = state.signals;
-  const Lanes dry = s.dry;
-  Lanes out = LinearCrossfade(dry, s.work, block.dryMix) * block.outputGain;
+// Power off: every channel's state cleared and its meters falling, at each sample after the vari-gain stage.
+void Engine::ClearMutedChannels() {
+  for (int ch = 0; ch < kChannelCapacity; ++ch) {
+    state.ClearChannel(ch);
+    WriteFallingMeter(ch, state.meters[ch].readout);
+  }
+}
+
+// The rest of a sample in order: the vari-gain saturation's tanh and mix, then the output stage.
+Lanes Engine::FinishOutput(const PendingOutput& pending) {
+  Lanes work = pending.work;
+  if (block.variAmount > kVariGain.threshold) {
+    work = FinishVariSaturation(state.vari, pending.saturation, block);
+  }
+  const Lanes dry = pending.dry;
+  Lanes out = LinearCrossfade(dry, work, block.dryMix) * block.outputGain;
   if (block.sidechainListen == 1) {
-    out = s.listen;
+    out = pending.listen;
   }
   if (state.engineMuted == 1) {
     out = dry;
-    for (int ch = 0; ch < kChannelCapacity; ++ch) {
-      state.ClearChannel(ch);
-      WriteFallingMeter(ch, state.meters[ch].readout);
-    }
   }
   if (block.delta == 1) {
     out = ClampSigned(out - dry);
   }
-  s.work = out;
-  for (int ch = 0; ch < kOutputChannelCount; ++ch) {
-    outputs[ch][frame] = out[ch];
-  }
+  return out;
 }
 
 // The readout falls toward 0 through the given smoother; the needle follows in a straight line.

@@ -54,7 +54,19 @@ class Engine {
   void ComputeChannelSettings();
   void DesignSidechainFilters();
 
-  void ProcessFrame(const double* const* inputs, double* const* outputs, int frame, const NoiseBits& bits,
+  // What a sample leaves for the end of its run: the work and signals the output stage reads, and the inputs of
+  // the vari-gain saturation's tanh when it runs.
+  struct PendingOutput {
+    Lanes work;
+    Lanes dry;
+    Lanes listen;
+    VariSaturationInputs saturation;
+  };
+  // Samples run through every stage up to the vari-gain saturation's tanh one after the other, then the run's
+  // tanh and output stages together: their work depends on no later sample, so the processor overlaps it.
+  static constexpr int kRunLength = 32;
+
+  void ProcessFrame(const double* const* inputs, PendingOutput& pending, int frame, const NoiseBits& bits,
                     NoiseDraws& nextSample);
   void RunInputStage(const std::array<double, kInputChannelCount>& in);
   LaneNoise NoiseOf(const NoiseBits& bits, const PerChannel<int>& offsets) const;
@@ -63,8 +75,9 @@ class Engine {
   void UpdateMeters(int ch, double inputDb, double outputDb);
   void RunBypassBranch(int ch);
   void DecodeMidSide();
-  void RunVariGainStage();
-  void RunOutputs(double* const* outputs, int frame);
+  void RunVariGainStage(PendingOutput& pending);
+  void ClearMutedChannels();
+  Lanes FinishOutput(const PendingOutput& pending);
 
   void WriteFallingMeter(int ch, double& smoother);
 
@@ -85,6 +98,7 @@ class Engine {
   NoiseLayout noiseLayout;
   // The bits of this sample and of the next one, drawn while this one runs.
   std::array<NoiseBits, 2> noiseBits{};
+  std::array<PendingOutput, kRunLength> pendingOutputs{};
 };
 
 }  // namespace oxlen::engine

@@ -97,12 +97,22 @@ inline void DesignVariBandFilters(VariGainStage& stage, const VariBandConstants&
   }
 }
 
-// The saturation of the sum and difference of both channels' bands, mixed back into the channels' work with the
-// level weight (0 without gain reduction, 1 from -16 dB of summed readouts down). character are the character
-// network's filters, whose shared high-passes the stage runs.
-inline void RunVariSaturation(VariGainStage& stage, CharacterFilters& character, Lanes& work, const BlockValues& block,
-                              double levelWeight) {
-  const double variAmount = block.variAmount;
+// What the saturation hands from its filters to its tanh: the tanh inputs and the bands they are measured
+// against (lane 0 the difference, lane 1 the sum), the channels' side and mid (lane 0 side, lane 1 mid) and the
+// level weight. Nothing in the tanh and after it feeds the next sample's filters, so the engine may finish a run of
+// samples' saturations together.
+struct VariSaturationInputs {
+  Lanes drive;
+  Lanes bands;
+  Lanes sideMid;
+  double levelWeight;
+};
+
+// The first half of the saturation of the sum and difference of both channels' bands: the band filters, the
+// harmonic and its high-passes. character are the character network's filters, whose shared high-passes the stage
+// runs.
+inline VariSaturationInputs StartVariSaturation(VariGainStage& stage, CharacterFilters& character, Lanes work,
+                                                double levelWeight) {
   const double w0 = work[0];
   const double w1 = work[1];
   const Lanes y = RunBiquad(stage.band, work);
@@ -117,22 +127,38 @@ inline void RunVariSaturation(VariGainStage& stage, CharacterFilters& character,
   harmonic = RunBiquadLane(shared, 1, RunBiquadLane(shared, 0, harmonic));
   harmonic = harmonic - OnePoleSmooth(stage.harmonicSmoother, harmonic, kSlowSmoothing);
 
-  double mid = (w1 + w0) * 0.5;
-  double side = (w0 - w1) * 0.5;
-  const Lanes saturated = TanhAdaa2(
-      stage.saturation, Lanes(kVariGain.differenceDrive * (harmonic + halfWeighted), kVariGain.sumDrive * sum));
-  const Lanes residues = CubicSoftClip(Lanes(saturated[0] - difference, saturated[1] - sum));
-  mid = mid + residues[1] * levelWeight * variAmount * kVariGain.gain;
-  side = side + residues[0] * levelWeight * variAmount * kVariGain.gain;
+  return {Lanes(kVariGain.differenceDrive * (harmonic + halfWeighted), kVariGain.sumDrive * sum),
+          Lanes(difference, sum), Lanes((w0 - w1) * 0.5, (w1 + w0) * 0.5), levelWeight};
+}
+
+// The second half: the saturation residues mixed back with the level weight (0 without gain reduction, 1 from
+// -16 dB of summed readouts down), the side's band added; returns the channels' work.
+inline Lanes FinishVariSaturation(VariGainStage& stage, const VariSaturationInputs& in, const BlockValues& block) {
+  const Lanes saturated = TanhAdaa2(stage.saturation, in.drive);
+  const Lanes residues = CubicSoftClip(saturated - in.bands);
+  const Lanes sideMid = in.sideMid + residues * in.levelWeight * block.variAmount * kVariGain.gain;
+  double side = sideMid[0];
+  const double mid = sideMid[1];
   side = side + RunBiquad(stage.sideBand, side) * kVariGain.sideBand * static_cast<double>(block.variCurve);
-  work = Lanes(side + mid, mid - side);
+  return Lanes(side + mid, mid - side);
+}
+
+// The whole saturation for one sample.
+inline void RunVariSaturation(VariGainStage& stage, CharacterFilters& character, Lanes& work, const BlockValues& block,
+                              double levelWeight) {
+  work = FinishVariSaturation(stage, StartVariSaturation(stage, character, work, levelWeight), block);
+}
+
+// The level weight of the saturation residues from the readouts the channel loop left.
+inline double VariLevelWeight(Lanes readoutsDb) {
+  return 1.0 - NormaliseRange(kVariGain.levelFloorDb, 0.0, readoutsDb[1] + readoutsDb[0]);
 }
 
 // The whole stage for one sample, after the mid/side decode, on the readouts the channel loop left.
 inline void RunVariGainStage(VariGainStage& stage, CharacterFilters& character, Lanes& work, const BlockValues& block,
                              const VariBandConstants& constants, const VariBandRange& range, Lanes readoutsDb,
                              double sampleRate) {
-  const double levelWeight = 1.0 - NormaliseRange(kVariGain.levelFloorDb, 0.0, readoutsDb[1] + readoutsDb[0]);
+  const double levelWeight = VariLevelWeight(readoutsDb);
   DesignVariBandFilters(stage, constants, range, readoutsDb, sampleRate);
   if (block.variAmount > kVariGain.threshold) {
     RunVariSaturation(stage, character, work, block, levelWeight);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -171,6 +173,42 @@ TEST(Modes, MidSideEncodeAndDecodeGiveLeftAndRightBack) {
     for (std::size_t i = 0; i < out.left.size(); ++i) {
       ASSERT_NEAR(out.left[i], in[kMainLeft][i], 1e-12) << i;
       ASSERT_NEAR(out.right[i], in[kMainRight][i], 1e-12) << i;
+    }
+  }
+}
+
+// The outputs of a run of samples are written after the whole run has been read: blocks of any length, the
+// outputs in the input buffers, give what one block into separate buffers gives, in every output mode.
+TEST(Modes, InPlaceBlocksOfAnyLengthMatchOneBlockIntoSeparateBuffers) {
+  constexpr int kFrames = 1500;
+  const Signals in = NoiseSignals(kFrames, 0.9, 11);
+  for (const auto& [power, delta, listen] : {std::array{1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {0, 0, 0}}) {
+    ParamValues params = BusyParams();
+    params[Power] = power;
+    params[Delta] = delta;
+    params[SidechainListen] = listen;
+    EngineHarness whole(48000.0, params);
+    const Outputs expected = whole.Run(in, kFrames);
+    for (int blockSize : {1, 31, 33, 100, 1024}) {
+      EngineHarness h(48000.0, params);
+      Signals buffers = in;
+      for (int start = 0; start < kFrames; start += blockSize) {
+        const int n = std::min(blockSize, kFrames - start);
+        std::array<const double*, kInputChannelCount> inputs{};
+        for (int c = 0; c < kInputChannelCount; ++c) {
+          inputs[static_cast<std::size_t>(c)] = buffers[c].data() + start;
+        }
+        std::array<double*, kOutputChannelCount> outputs{buffers[kMainLeft].data() + start,
+                                                         buffers[kMainRight].data() + start};
+        h.engine->Process(inputs.data(), outputs.data(), n, EngineSettingsFrom(h.params), h.sampleRate, h.tempo, 2);
+      }
+      for (int ch = 0; ch < kOutputChannelCount; ++ch) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kFrames); ++i) {
+          ASSERT_EQ(buffers[ch][i], expected[ch][i])
+              << "power " << power << ", delta " << delta << ", listen " << listen << ", blocks of " << blockSize
+              << ", channel " << ch << ", sample " << i;
+        }
+      }
     }
   }
 }
