@@ -210,8 +210,10 @@ class Win32EditorWindow final : public IEditorWindow {
       case WM_ERASEBKGND:
         return 1;  // the paint covers every pixel
       case kFrameTickMessage:
+        // Posted messages come before input: a tick that finds input waiting lets it go first and leaves the
+        // frame to the next tick, so that slow frames never hold the pointer up.
+        if (GetInputState() == 0) Frame();
         if (blanks_) blanks_->TickTaken();
-        Frame();
         return 0;
       case WM_TIMER:
         if (wParam != kFrameTimerId) break;
