@@ -240,13 +240,15 @@ TEST_F(Vst3ModuleTest, TheComponentIsItsOwnControllerWithOneIdentity) {
   EXPECT_EQ(Controller().createView("other"), nullptr);
   IPlugView* view = Controller().createView("editor");
   ASSERT_NE(view, nullptr);
-#if defined(__linux__)
-  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
-#else
-  // No editor window on Windows yet: the view takes no parent.
+  // Each system's own window type only.
+#if defined(_WIN32)
+  EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultTrue);
   EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultFalse);
-#endif
+#else
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
   EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultFalse);
+#endif
+  EXPECT_EQ(view->isPlatformTypeSupported("NSView"), kResultFalse);
   EXPECT_EQ(view->canResize(), kResultFalse);
   ViewRect size{};
   EXPECT_EQ(view->getSize(&size), kResultOk);
