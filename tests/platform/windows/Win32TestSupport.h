@@ -8,6 +8,7 @@
 
 // (after windows.h)
 #include <winternl.h>
+#undef DrawText  // the editor's drawing interface has a DrawText of its own
 
 #include <chrono>
 #include <cstdint>
