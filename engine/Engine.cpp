@@ -147,12 +147,12 @@ void Engine::Process(const double* const* inputs, double* const* outputs, int fr
       const NoiseBits& bits = noiseBits[static_cast<std::size_t>(frame % 2)];
       NoiseDraws next(state.noiseRngState, noiseBits[static_cast<std::size_t>((frame + 1) % 2)].data(),
                       frame + 1 < frames ? noiseLayout.count : 0);
-      ProcessFrame(inputs, pendingOutputs[static_cast<std::size_t>(frame - start)], frame, bits, next);
+      ProcessFrame(inputs, pendingSamples[static_cast<std::size_t>(frame - start)], frame, bits, next);
       next.Finish();
     }
     // The outputs are written only now; an output that aliases an input has had this run's samples read.
     for (int frame = start; frame < end; ++frame) {
-      const Lanes out = FinishOutput(pendingOutputs[static_cast<std::size_t>(frame - start)]);
+      const Lanes out = FinishSample(pendingSamples[static_cast<std::size_t>(frame - start)]);
       for (int ch = 0; ch < kOutputChannelCount; ++ch) {
         outputs[ch][frame] = out[ch];
       }
@@ -372,10 +372,10 @@ void Engine::DesignSidechainFilters() {
   }
 }
 
-// One sample, its stages in their fixed order: the meter values are inputs of later stages of the same sample.
-// The two channels run side by side, each in its lane. bits are the sample's noise bits, nextSample the draws of
-// the next sample's.
-void Engine::ProcessFrame(const double* const* inputs, PendingOutput& pending, int frame, const NoiseBits& bits,
+// The control stages of one sample, in their fixed order: the meter values are inputs of later stages of the same
+// sample. The two channels run side by side, each in its lane. bits are the sample's noise bits, nextSample the
+// draws of the next sample's. FinishSample runs the rest of the sample later, from what these leave in `pending`.
+void Engine::ProcessFrame(const double* const* inputs, PendingSample& pending, int frame, const NoiseBits& bits,
                           NoiseDraws& nextSample) {
   std::array<double, kInputChannelCount> in{};
   for (int c = 0; c < kInputChannelCount; ++c) {
@@ -384,14 +384,39 @@ void Engine::ProcessFrame(const double* const* inputs, PendingOutput& pending, i
   RunInputStage(in);
   RunSidechainKey(state.key, state.signals, state.gain.feedbackKey, stages.key, block);
   RunDetectors(bits, nextSample);
-  RunChannels(bits);
-  if (block.midSideMode == 1) {
-    DecodeMidSide();
-  }
-  RunVariGainStage(pending);
+  RunChannels(bits, pending);
   if (state.engineMuted == 1) {
     ClearMutedChannels();
   }
+}
+
+// The rest of a sample whose control stages ran: the character network of the processed channels, the mid/side
+// decode, the vari-gain stage and the output stage, in this order. The character network's state is cleared where
+// the control stages cleared the channel's: before the network for a bypassed channel, after the vari-gain stage
+// with Power off.
+Lanes Engine::FinishSample(const PendingSample& pending) {
+  for (int ch = 0; ch < kChannelCapacity; ++ch) {
+    if (!processed[ch]) {
+      state.character.Clear(ch);
+    }
+  }
+  Lanes work = RunCharacterStage(pending);
+  Lanes listen = pending.listen;
+  if (block.midSideMode == 1) {
+    // The side was formed as left minus right without halving, so this gives back left and right.
+    for (Lanes* pair : {&work, &listen}) {
+      const double mid = (*pair)[0];
+      const double side = (*pair)[1];
+      *pair = Lanes(mid + 0.5 * side, mid - 0.5 * side);
+    }
+  }
+  work = RunVariGainStage(pending, work);
+  if (state.engineMuted == 1) {
+    for (int ch = 0; ch < kChannelCapacity; ++ch) {
+      state.character.Clear(ch);
+    }
+  }
+  return RunOutputStage(pending, work, listen);
 }
 
 void Engine::RunInputStage(const std::array<double, kInputChannelCount>& in) {
@@ -429,10 +454,11 @@ void Engine::RunDetectors(const NoiseBits& bits, NoiseDraws& nextSample) {
   KeepLane(state.detector, before, detectorRuns[0] ? 1 : 0);
 }
 
-// The channel loop: for a processed channel the linking of the levels, the gain computer, the meters, the tube
-// bands, the character network and the wet gain; for the others the bypass branch. The meter update of channel 0
-// comes before the tube band design of channel 1 (which reads the readout the update left).
-void Engine::RunChannels(const NoiseBits& bits) {
+// The channel loop: for a processed channel the linking of the levels, the gain computer and the meters; for the
+// others the bypass branch. The tube bands, the character network and the wet gain follow in RunCharacterStage. The
+// meter update of channel 0 comes before the tube band design of channel 1 (which reads the readout the update
+// left).
+void Engine::RunChannels(const NoiseBits& bits, PendingSample& pending) {
   ChannelSignals& s = state.signals;
   const bool any = processed[0] || processed[1];
   const LaneMask processedLanes = MaskOf(processed[0], processed[1]);
@@ -473,33 +499,45 @@ void Engine::RunChannels(const NoiseBits& bits) {
       RunBypassBranch(ch);
     }
   }
+  pending.work = s.work;
+  pending.gainedInput = s.gainedInput;
+  pending.dry = s.dry;
+  pending.listen = s.listen;
+  pending.level = state.detector.level;
+  pending.previousAverage = state.detector.previousAverage;
+  pending.tubeReadouts = tubeReadouts;
+  pending.readouts = Lanes(meterReadoutValues[0].load(std::memory_order_relaxed),
+                           meterReadoutValues[1].load(std::memory_order_relaxed));
+}
+
+// The tube bands, the character network and the wet gain of the processed channels.
+Lanes Engine::RunCharacterStage(const PendingSample& pending) {
+  const bool any = processed[0] || processed[1];
   if (!any) {
-    return;
+    return pending.work;
   }
+  const LaneMask processedLanes = MaskOf(processed[0], processed[1]);
+  const bool both = processed[0] && processed[1];
+  const int idle = processed[0] ? 1 : 0;
   const double sampleRate = static_cast<double>(state.engineSampleRate);
-  const Lanes readoutWeight = DesignTubeBandFilters(state.character.tube, stages.character, state.detector.level,
-                                                    tubeReadouts, sampleRate, processedLanes);
-  const CharacterInputs inputs{s.gainedInput,
-                               s.dry,
-                               state.detector.level,
-                               state.detector.previousAverage,
-                               Lanes(meterReadoutValues[0].load(std::memory_order_relaxed),
-                                     meterReadoutValues[1].load(std::memory_order_relaxed)),
-                               readoutWeight};
+  const Lanes readoutWeight = DesignTubeBandFilters(state.character.tube, stages.character, pending.level,
+                                                    pending.tubeReadouts, sampleRate, processedLanes);
+  const CharacterInputs inputs{pending.gainedInput,     pending.dry,      pending.level,
+                               pending.previousAverage, pending.readouts, readoutWeight};
   Lanes work;
   if (both) {
-    work = RunCharacterNetwork(state.character, s.work, inputs, stages.character, block, sampleRate,
+    work = RunCharacterNetwork(state.character, pending.work, inputs, stages.character, block, sampleRate,
                                {state.slowTrackerRate, state.slowTrackerRetain});
   } else {
     const CharacterStage before = state.character;
-    work = RunCharacterNetwork(state.character, s.work, inputs, stages.character, block, sampleRate,
+    work = RunCharacterNetwork(state.character, pending.work, inputs, stages.character, block, sampleRate,
                                {state.slowTrackerRate, state.slowTrackerRetain});
     KeepLane(state.character, before, idle);
   }
   // The wet gain: silent at the bottom of the range (-16 dB), faded in up to -15 dB.
   work = work * stages.character.wetGain;
   work = LinearCrossfade(0.0, work, stages.wetFade);
-  s.work = Select(processedLanes, work, s.work);
+  return Select(processedLanes, work, pending.work);
 }
 
 // Readout: the gain change in dB smoothed with a 0.2 s time constant; needle: its position. With linked
@@ -536,53 +574,36 @@ void Engine::UpdateMeters(int ch, double inputDb, double outputDb) {
 
 void Engine::RunBypassBranch(int ch) {
   state.signals.work.Set(ch, state.signals.encodedInput[ch]);
-  state.ClearChannel(ch);
+  state.ClearChannelControls(ch);
   WriteFallingMeter(ch, state.meters[ch].bypassReadout);
 }
 
-// The side was formed as left minus right without halving, so this gives back left and right.
-void Engine::DecodeMidSide() {
-  for (Lanes* pair : {&state.signals.work, &state.signals.listen}) {
-    const double mid = (*pair)[0];
-    const double side = (*pair)[1];
-    *pair = Lanes(mid + 0.5 * side, mid - 0.5 * side);
-  }
-}
-
-// After the channel loop and the mid/side decode, on the readouts the channel loop left. The saturation's tanh
-// is left to FinishOutput.
-void Engine::RunVariGainStage(PendingOutput& pending) {
-  const Lanes readouts(meterReadoutValues[0].load(std::memory_order_relaxed),
-                       meterReadoutValues[1].load(std::memory_order_relaxed));
+// After the character network and the mid/side decode, on the readouts the channel loop left.
+Lanes Engine::RunVariGainStage(const PendingSample& pending, Lanes work) {
   VariGainStage& vari = state.vari;
-  DesignVariBandFilters(vari, stages.variBand, stages.variRange, readouts, static_cast<double>(state.engineSampleRate));
-  const ChannelSignals& s = state.signals;
-  pending.work = s.work;
-  pending.dry = s.dry;
-  pending.listen = s.listen;
+  DesignVariBandFilters(vari, stages.variBand, stages.variRange, pending.readouts,
+                        static_cast<double>(state.engineSampleRate));
   if (block.variAmount > kVariGain.threshold) {
-    pending.saturation = StartVariSaturation(vari, state.character.filters, s.work, VariLevelWeight(readouts));
+    work = FinishVariSaturation(
+        vari, StartVariSaturation(vari, state.character.filters, work, VariLevelWeight(pending.readouts)), block);
   }
+  return work;
 }
 
-// Power off: every channel's state cleared and its meters falling, at each sample after the vari-gain stage.
+// Power off: every channel's control state cleared and its meters falling, at each sample after the stages that
+// read them.
 void Engine::ClearMutedChannels() {
   for (int ch = 0; ch < kChannelCapacity; ++ch) {
-    state.ClearChannel(ch);
+    state.ClearChannelControls(ch);
     WriteFallingMeter(ch, state.meters[ch].readout);
   }
 }
 
-// The rest of a sample in order: the vari-gain saturation's tanh and mix, then the output stage.
-Lanes Engine::FinishOutput(const PendingOutput& pending) {
-  Lanes work = pending.work;
-  if (block.variAmount > kVariGain.threshold) {
-    work = FinishVariSaturation(state.vari, pending.saturation, block);
-  }
+Lanes Engine::RunOutputStage(const PendingSample& pending, Lanes work, Lanes listen) {
   const Lanes dry = pending.dry;
   Lanes out = LinearCrossfade(dry, work, block.dryMix) * block.outputGain;
   if (block.sidechainListen == 1) {
-    out = pending.listen;
+    out = listen;
   }
   if (state.engineMuted == 1) {
     out = dry;

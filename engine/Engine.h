@@ -54,30 +54,35 @@ class Engine {
   void ComputeChannelSettings();
   void DesignSidechainFilters();
 
-  // What a sample leaves for the end of its run: the work and signals the output stage reads, and the inputs of
-  // the vari-gain saturation's tanh when it runs.
-  struct PendingOutput {
-    Lanes work;
+  // What the control stages of a sample (key, detector, gain computer, meters) leave for the rest of it: the
+  // signals and levels the character network, the vari-gain stage and the output stage read.
+  struct PendingSample {
+    Lanes work;  // the gain computer's output, or the encoded input of a bypassed channel
+    Lanes gainedInput;
     Lanes dry;
     Lanes listen;
-    VariSaturationInputs saturation;
+    Lanes level;            // the detector level after linking
+    Lanes previousAverage;  // the follower average the detector stored
+    Lanes tubeReadouts;     // the readouts the tube band design reads, before each channel's meter update
+    Lanes readouts;         // the readouts after the meter updates
   };
-  // Samples run through every stage up to the vari-gain saturation's tanh one after the other, then the run's
-  // tanh and output stages together: their work depends on no later sample, so the processor overlaps it.
+  // Samples run through the control stages one after the other, then the run's character network, vari-gain and
+  // output stages: no later sample's control stages depend on these, so the processor overlaps their work.
   static constexpr int kRunLength = 32;
 
-  void ProcessFrame(const double* const* inputs, PendingOutput& pending, int frame, const NoiseBits& bits,
+  void ProcessFrame(const double* const* inputs, PendingSample& pending, int frame, const NoiseBits& bits,
                     NoiseDraws& nextSample);
   void RunInputStage(const std::array<double, kInputChannelCount>& in);
   LaneNoise NoiseOf(const NoiseBits& bits, const PerChannel<int>& offsets) const;
   void RunDetectors(const NoiseBits& bits, NoiseDraws& nextSample);
-  void RunChannels(const NoiseBits& bits);
+  void RunChannels(const NoiseBits& bits, PendingSample& pending);
   void UpdateMeters(int ch, double inputDb, double outputDb);
   void RunBypassBranch(int ch);
-  void DecodeMidSide();
-  void RunVariGainStage(PendingOutput& pending);
   void ClearMutedChannels();
-  Lanes FinishOutput(const PendingOutput& pending);
+  Lanes FinishSample(const PendingSample& pending);
+  Lanes RunCharacterStage(const PendingSample& pending);
+  Lanes RunVariGainStage(const PendingSample& pending, Lanes work);
+  Lanes RunOutputStage(const PendingSample& pending, Lanes work, Lanes listen);
 
   void WriteFallingMeter(int ch, double& smoother);
 
@@ -98,7 +103,7 @@ class Engine {
   NoiseLayout noiseLayout;
   // The bits of this sample and of the next one, drawn while this one runs.
   std::array<NoiseBits, 2> noiseBits{};
-  std::array<PendingOutput, kRunLength> pendingOutputs{};
+  std::array<PendingSample, kRunLength> pendingSamples{};
 };
 
 }  // namespace oxlen::engine

@@ -50,11 +50,11 @@ struct EngineState {
     vari.ResetRunningState();
   }
 
-  // What the bypass branch and Power off clear for a channel.
-  void ClearChannel(int channel) {
+  // What the bypass branch and Power off clear for a channel, but for the character network, which the engine
+  // clears where it runs that stage (Engine::FinishSample).
+  void ClearChannelControls(int channel) {
     detector.Clear(channel);
     gain.Clear(channel);
-    character.Clear(channel);
     signals.blendedKey.Set(channel, kTiny);
     signals.gainedInput.Set(channel, kTiny);
   }
