@@ -85,9 +85,9 @@ template <typename V>
   const V p = r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0) + r * (1.0 / 120.0)));
   const V tableHi = Lookup(kExpTable.data(), index, &ExpEntry::hi);
   const V tableLo = Lookup(kExpTable.data(), index, &ExpEntry::lo);
-  const V small = tableLo + tableHi * p;
-  const V hi = tableHi + small;
-  const V lo = (tableHi - hi) + small;
+  const V correction = tableLo + tableHi * p;
+  const V hi = tableHi + correction;
+  const V lo = (tableHi - hi) + correction;
   // Exponent floor(k / 128) + scale, in two halves e1 + e2 each a normal power of 2.
   const auto e = (biasedK >> kExpTableBits) + Constant<V>(static_cast<std::uint64_t>(static_cast<std::int64_t>(scale)));
   const auto e1 = e >> 1;
@@ -438,14 +438,14 @@ template <typename V>
     const Parts<V> sum = TwoSum(h, q);
     value = Select(middle, sum.hi + (sum.lo + (hLo + qLo)), value);
   }
-  const auto small = ax < 0.25;
-  if (Any(small)) {
+  const auto nearZero = ax < 0.25;
+  if (Any(nearZero)) {
     const V z = ax * ax;
     constexpr double k8 = 1.0 / 40320.0;
     constexpr double k10 = 1.0 / 3628800.0;
     constexpr double k12 = 1.0 / 479001600.0;
-    value = Select(small, 1.0 + z * (0.5 + z * ((1.0 / 24.0) + z * ((1.0 / 720.0) + z * (k8 + z * (k10 + z * k12))))),
-                   value);
+    value = Select(nearZero,
+                   1.0 + z * (0.5 + z * ((1.0 / 24.0) + z * ((1.0 / 720.0) + z * (k8 + z * (k10 + z * k12))))), value);
   }
   return value;
 }

@@ -202,12 +202,12 @@ inline Lanes TanhAdaa2(TanhAdaaLanes& state, Lanes input) {
   const Lanes x = AtLeast(AtMost(input, Lanes(kAdaaInputLimit)), Lanes(-kAdaaInputLimit));
   const Lanes x1 = state.previousInput;
   const Lanes x2 = state.olderInput;
-  const LaneMask near = kAdaaTolerance > Abs(x - x1) || kAdaaTolerance > Abs(x - x2);
+  const LaneMask closeToPrevious = kAdaaTolerance > Abs(x - x1) || kAdaaTolerance > Abs(x - x2);
   const Lanes integral = TanhAntiderivative2(x);
   Lanes slope = (integral - state.previousIntegral) / (x - x1);
   Lanes y = (2.0 / (x - x2)) * (slope - state.previousSlope);
-  if (Any(near)) {
-    ForLanes(near, [&](int lane) {
+  if (Any(closeToPrevious)) {
+    ForLanes(closeToPrevious, [&](int lane) {
       TanhAdaaState one = state.Lane(lane);
       const double out = TanhAdaa2Step(one, x[lane], integral[lane]);
       y.Set(lane, out);
