@@ -13,60 +13,13 @@
 #include "platform/IPlugAPIBase.h"
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/windows/EditorWindow.h"
+#include "tests/platform/windows/SizedEditorPlugin.h"
 
 // X11 last: its macros (None, Bool, Status) would clash with names above.
 #include "tests/platform/windows/TestDisplay.h"
 
 namespace platform {
 namespace {
-
-// A plug-in with one parameter and an editor of 200 x 100 that may grow to 600 x 300 (never below 200 x 100).
-class SizedPlugin : public IPlugAPIBase {
- public:
-  static PluginConfig Config() {
-    PluginConfig config;
-    config.paramCount = 1;
-    config.presetCount = 1;
-    config.channelIOs = "2-2";
-    config.hasEditor = true;
-    config.editorWidth = 200;
-    config.editorHeight = 100;
-    config.minEditorWidth = 200;
-    config.minEditorHeight = 100;
-    config.maxEditorWidth = 600;
-    config.maxEditorHeight = 300;
-    return config;
-  }
-  SizedPlugin() : IPlugAPIBase(InstanceInfo{}, Config()) {
-    ParamAt(0)->InitDoubleParam("Gain", 0, -10, 10, 0.1);
-    editorFactory = [this] { return std::make_unique<IGraphics>(200, 100, openScale); };
-  }
-  void HandleIdleTick() override { ++ticks; }
-  void ProcessAudioBlock(const double* const*, double* const*, int) override {}
-  void ResetEngine() override {}
-
-  float openScale = 1.0f;
-  int ticks = 0;
-};
-
-// The host side: what the editor asked of it.
-class RecordingHost : public IEditorHost {
- public:
-  void InformHostOfParamEdit(ParamEditStep step, int paramIdx, double normalized) override {
-    edits.push_back({step, paramIdx, normalized});
-  }
-  bool ResizeHostWindow(int width, int height) override {
-    sizes.emplace_back(width, height);
-    return true;
-  }
-  struct Edit {
-    ParamEditStep step;
-    int paramIdx;
-    double normalized;
-  };
-  std::vector<Edit> edits;
-  std::vector<std::pair<int, int>> sizes;
-};
 
 class EditorDelegateWindowTest : public ::testing::Test {
  protected:

@@ -21,6 +21,7 @@
 #include "platform/graphics/windows/EditorWindow.h"
 #include "platform/graphics/windows/win/VerticalBlankThread.h"
 #include "platform/win/ModuleHandle.h"
+#include "tests/platform/windows/SizedEditorPlugin.h"
 
 namespace platform {
 namespace {
@@ -302,51 +303,14 @@ TEST(VerticalBlankThreadTest, PostsOneTickAtATimeAndNothingAfterItStops) {
   EXPECT_EQ(counter.Drain(), 0);
 }
 
-// A plug-in with one parameter, shown by a knob, and an editor of 200 x 100 that may grow to 600 x 300.
-class SizedPlugin : public IPlugAPIBase {
- public:
-  static PluginConfig Config() {
-    PluginConfig config;
-    config.paramCount = 1;
-    config.presetCount = 1;
-    config.channelIOs = "2-2";
-    config.hasEditor = true;
-    config.editorWidth = 200;
-    config.editorHeight = 100;
-    config.minEditorWidth = 200;
-    config.minEditorHeight = 100;
-    config.maxEditorWidth = 600;
-    config.maxEditorHeight = 300;
-    return config;
-  }
-  SizedPlugin() : IPlugAPIBase(InstanceInfo{}, Config()) {
-    ParamAt(0)->InitDoubleParam("Gain", 0, -10, 10, 0.1);
-    editorFactory = [this] { return std::make_unique<IGraphics>(200, 100, openScale); };
-    editorLayout = [](IGraphics& editor) {
-      editor.AddEditorControl(std::make_unique<IVKnobControl>(IRECT{0, 0, 100, 100}, 0));
-    };
-  }
-  void ProcessAudioBlock(const double* const*, double* const*, int) override {}
-  void ResetEngine() override {}
-
-  float openScale = 1.0f;
-};
-
-class RecordingHost : public IEditorHost {
- public:
-  void InformHostOfParamEdit(ParamEditStep step, int paramIdx, double) override { steps.push_back({step, paramIdx}); }
-  bool ResizeHostWindow(int width, int height) override {
-    sizes.emplace_back(width, height);
-    return true;
-  }
-  std::vector<std::pair<ParamEditStep, int>> steps;
-  std::vector<std::pair<int, int>> sizes;
-};
-
 class Win32EditorDelegateTest : public SharedHostWindow {
  protected:
   void SetUp() override {
     SharedHostWindow::SetUp();
+    // The parameter shown by a knob.
+    plugin_.editorLayout = [](IGraphics& editor) {
+      editor.AddEditorControl(std::make_unique<IVKnobControl>(IRECT{0, 0, 100, 100}, 0));
+    };
     plugin_.SetEditorHost(&recorder_);
   }
   void TearDown() override { plugin_.CloseEditor(); }
@@ -365,12 +329,12 @@ TEST_F(Win32EditorDelegateTest, AKnobDraggedWithTheMouseIsOneHostGesture) {
   wintest::LeftDown();
   for (int step = 1; step <= 4; ++step) wintest::MoveTo(from.x, from.y - 10 * step);
   wintest::LeftUp();
-  ASSERT_GE(recorder_.steps.size(), 3u);
-  EXPECT_EQ(recorder_.steps.front(), std::make_pair(ParamEditStep::Begin, 0));
-  EXPECT_EQ(recorder_.steps.back(), std::make_pair(ParamEditStep::End, 0));
-  for (std::size_t i = 1; i + 1 < recorder_.steps.size(); ++i) {
-    EXPECT_EQ(recorder_.steps[i], std::make_pair(ParamEditStep::Set, 0)) << i;
-  }
+  const auto& edits = recorder_.edits;
+  ASSERT_GE(edits.size(), 3u);
+  EXPECT_EQ(edits.front().step, ParamEditStep::Begin);
+  EXPECT_EQ(edits.back().step, ParamEditStep::End);
+  for (std::size_t i = 1; i + 1 < edits.size(); ++i) EXPECT_EQ(edits[i].step, ParamEditStep::Set) << i;
+  for (const RecordingHost::Edit& edit : edits) EXPECT_EQ(edit.paramIdx, 0);
   EXPECT_GT(plugin_.ParamAt(0)->Value(), 0.0);
 }
 
