@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tools/hosts/EditorHost.h"
+#include "tools/oxlen-editor/CommandLine.h"
 
 // X11 last: its macros (None, Bool, Status) would clash with names above.
 #include <X11/Xlib.h>
@@ -32,6 +33,8 @@
 #include <cairo.h>
 
 namespace {
+
+using namespace editor_tool;
 
 const char* const kUsage =
     "usage: oxlen-editor MODULE [--set INDEX=VALUE]... [--play FILE] [--commands]\n"
@@ -66,33 +69,12 @@ const char* const kUsage =
     "  key NAME                 a key the editor did not use came back to the host\n"
     "Bad input: exit status 2; a module that cannot be loaded, or has no editor: 1.\n";
 
-struct BadInput : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 struct Options {
   std::string module;
   std::vector<std::pair<int, double>> settings;
   std::string playFile;
   bool commands = false;
 };
-
-double ParseNumber(const std::string& text, const std::string& what) {
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) {
-    throw BadInput(what + ": \"" + text + "\" is not a number");
-  }
-  return value;
-}
-
-int ParseIndex(const std::string& text, const std::string& what) {
-  const double index = ParseNumber(text, what);
-  if (index < 0.0 || index > 1e6 || index != std::floor(index))
-    throw BadInput(what + ": \"" + text + "\" is not an index");
-  return static_cast<int>(index);
-}
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
@@ -104,12 +86,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       return args[++i];
     };
     if (arg == "--set") {
-      const std::string& setting = next();
-      const std::size_t equals = setting.find('=');
-      if (equals == std::string::npos) throw BadInput("--set needs INDEX=VALUE");
-      const double value = ParseNumber(setting.substr(equals + 1), arg);
-      if (value < 0.0 || value > 1.0) throw BadInput("--set: a normalised value is from 0 to 1");
-      options.settings.emplace_back(ParseIndex(setting.substr(0, equals), arg), value);
+      options.settings.push_back(ParseSetting(next(), arg));
     } else if (arg == "--play") {
       options.playFile = next();
     } else if (arg == "--commands") {
@@ -123,12 +100,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (positional.size() != 1) throw BadInput("usage: oxlen-editor MODULE [options] (--help for the options)");
   options.module = positional[0];
   return options;
-}
-
-void Say(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
 }
 
 // A sound file in memory, two planar channels (a mono file in both).
@@ -527,20 +498,5 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& arg : args) {
-    if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-  }
-  try {
-    return Run(ParseOptions(args));
-  } catch (const BadInput& bad) {
-    std::fprintf(stderr, "oxlen-editor: %s\n", bad.what());
-    return 2;
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "oxlen-editor: %s\n", failure.what());
-    return 1;
-  }
+  return ToolMain(argc, argv, kUsage, [](const std::vector<std::string>& args) { return Run(ParseOptions(args)); });
 }

@@ -24,8 +24,11 @@
 #include <vector>
 
 #include "tools/hosts/EditorHost.h"
+#include "tools/oxlen-editor/CommandLine.h"
 
 namespace {
+
+using namespace editor_tool;
 
 const char* const kUsage =
     "usage: oxlen-editor MODULE [--set INDEX=VALUE]... [--seconds N] [--screenshot FILE]\n"
@@ -45,26 +48,12 @@ const char* const kUsage =
     "  resize WIDTH HEIGHT              the plug-in asked for a new window size (which the host gives it)\n"
     "Bad input: exit status 2; a module that cannot be loaded, or has no editor: 1.\n";
 
-struct BadInput : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 struct Options {
   std::string module;
   std::vector<std::pair<int, double>> settings;
   double seconds = 0.0;
   std::string screenshot;
 };
-
-double ParseNumber(const std::string& text, const std::string& what) {
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) {
-    throw BadInput(what + ": \"" + text + "\" is not a number");
-  }
-  return value;
-}
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
@@ -76,14 +65,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       return args[++i];
     };
     if (arg == "--set") {
-      const std::string& setting = next();
-      const std::size_t equals = setting.find('=');
-      if (equals == std::string::npos) throw BadInput("--set needs INDEX=VALUE");
-      const double index = ParseNumber(setting.substr(0, equals), arg);
-      const double value = ParseNumber(setting.substr(equals + 1), arg);
-      if (index < 0.0 || index > 1e6 || index != std::floor(index)) throw BadInput("--set: not an index");
-      if (value < 0.0 || value > 1.0) throw BadInput("--set: a normalised value is from 0 to 1");
-      options.settings.emplace_back(static_cast<int>(index), value);
+      options.settings.push_back(ParseSetting(next(), arg));
     } else if (arg == "--seconds") {
       options.seconds = ParseNumber(next(), arg);
       if (options.seconds <= 0.0) throw BadInput("--seconds: a time above 0");
@@ -98,12 +80,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (positional.size() != 1) throw BadInput("usage: oxlen-editor MODULE [options] (--help for the options)");
   options.module = positional[0];
   return options;
-}
-
-void Say(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
 }
 
 std::wstring Wide(const std::string& text) {
@@ -276,20 +252,5 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& arg : args) {
-    if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-  }
-  try {
-    return Run(ParseOptions(args));
-  } catch (const BadInput& bad) {
-    std::fprintf(stderr, "oxlen-editor: %s\n", bad.what());
-    return 2;
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "oxlen-editor: %s\n", failure.what());
-    return 1;
-  }
+  return ToolMain(argc, argv, kUsage, [](const std::vector<std::string>& args) { return Run(ParseOptions(args)); });
 }
