@@ -114,25 +114,22 @@ struct LaneNoise {
 }
 
 // Draws a sample's noise bits in order, a few at a time, so that the generator's chain of dependent steps can run
-// beside the floating-point chains of the sample before.
+// beside the floating-point chains of the sample before. It draws on its own copy of the generator, which Finish
+// hands back: a stage can then work on a copy of the whole object, kept in registers.
 class NoiseDraws {
  public:
   NoiseDraws(NoiseState& generator, std::uint8_t* bits, int count)
-      : generator_(generator), bits_(bits), count_(count) {}
+      : home_(&generator), generator_(generator), bits_(bits), count_(count) {}
 
-  // The generator and the count in locals while drawing: the byte stores might otherwise alias them and force
-  // every step through memory.
   template <int kMore>
   [[gnu::always_inline]] void Draw() {
     if (done_ + kMore <= count_) {
       // The usual case: a fixed number of draws, unrolled.
-      NoiseState generator = generator_;
       std::uint8_t* const bits = bits_ + done_;
 #pragma GCC unroll 4
       for (int at = 0; at < kMore; ++at) {
-        bits[at] = static_cast<std::uint8_t>(NoiseBitIndex(generator));
+        bits[at] = static_cast<std::uint8_t>(NoiseBitIndex(generator_));
       }
-      generator_ = generator;
       done_ += kMore;
       return;
     }
@@ -140,18 +137,19 @@ class NoiseDraws {
   }
   [[gnu::always_inline]] void Draw(int more) {
     const int end = done_ + more < count_ ? done_ + more : count_;
-    NoiseState generator = generator_;
-    std::uint8_t* const bits = bits_;
     for (int at = done_; at < end; ++at) {
-      bits[at] = static_cast<std::uint8_t>(NoiseBitIndex(generator));
+      bits_[at] = static_cast<std::uint8_t>(NoiseBitIndex(generator_));
     }
-    generator_ = generator;
     done_ = end > done_ ? end : done_;
   }
-  void Finish() { Draw(count_); }
+  void Finish() {
+    Draw(count_);
+    *home_ = generator_;
+  }
 
  private:
-  NoiseState& generator_;
+  NoiseState* home_;
+  NoiseState generator_;
   std::uint8_t* bits_;
   int count_;
   int done_ = 0;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "engine/BlockValues.h"
 #include "engine/Lanes.h"
@@ -65,6 +66,10 @@ struct LevelDetector {
 // The detector's settings of both channels for a block.
 struct DetectorLanes {
   Lanes threshold;
+  // A shaped level at or above deadZoneAbove is above the dead zone (positive and at least the threshold), one at
+  // or below -deadZoneAbove below it.
+  Lanes deadZoneAbove;
+  Lanes deadZoneBelow;
   Lanes attackStep;
   Lanes releaseStep;
   LaneMask programDependent;  // the release step follows the level
@@ -72,7 +77,15 @@ struct DetectorLanes {
 
 inline DetectorLanes DetectorLanesFor(const PerChannel<ChannelSettings>& c) {
   const auto lanes = [&](double ChannelSettings::*field) { return Lanes(c[0].*field, c[1].*field); };
-  return {lanes(&ChannelSettings::detectorThreshold), lanes(&ChannelSettings::attackStep),
+  const auto above = [](double threshold) {
+    constexpr double kSmallestPositive = std::numeric_limits<double>::denorm_min();
+    return threshold > kSmallestPositive ? threshold : kSmallestPositive;
+  };
+  const Lanes deadZoneAbove(above(c[0].detectorThreshold), above(c[1].detectorThreshold));
+  return {lanes(&ChannelSettings::detectorThreshold),
+          deadZoneAbove,
+          -deadZoneAbove,
+          lanes(&ChannelSettings::attackStep),
           lanes(&ChannelSettings::releaseStep),
           MaskOf(c[0].releaseMode == ReleaseMode::ProgramDependent, c[1].releaseMode == ReleaseMode::ProgramDependent)};
 }
@@ -124,8 +137,9 @@ inline DetectorConstantsOfBlock DetectorConstantsFor(const BlockValues& block) {
 // the compiler can keep in registers.
 inline void RunLevelDetector(LevelDetector& detector, Lanes input, const DetectorLanes& s,
                              const DetectorConstantsOfBlock& k, const BlockValues& block, int factor,
-                             LaneNoise followerBits, LaneNoise envelopeBits, NoiseDraws& nextSample) {
+                             LaneNoise followerBits, LaneNoise envelopeBits, NoiseDraws& draws) {
   LevelDetector d = detector;
+  NoiseDraws nextSample = draws;
   const Lanes o = k.o;
   const LaneSubStepTables& tables = block.laneSubSteps;
   const Lanes threshold = s.threshold;
@@ -180,11 +194,13 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
     const Lanes shapedLevel = (1.0 - 3.0 * weight2 + 2.0 * weight3) + (3.0 * weight2 - 2.0 * weight3) * level;
     const Lanes shaped =
         interpolated[at] * ((shapedLevel + 1.0) * k.muDiffWeight + k.muDiffComplement) * k.rateNormFactor;
-    // Dead zone around the threshold: beyond it on either side the distance to it, else kTiny.
+    // Dead zone around the threshold: beyond it on either side the distance to it, else kTiny. (Beyond means
+    // shaped > 0 and shaped - threshold not negative, or shaped < 0 and shaped + threshold not positive: the
+    // threshold is not negative, and a difference is negative exactly where its first term is the smaller.)
     const Lanes above = shaped - threshold;
     const Lanes below = shaped + threshold;
-    const LaneMask useAbove = shaped > 0.0 && !(above < 0.0);
-    const LaneMask useBelow = shaped < 0.0 && !(below > 0.0);
+    const LaneMask useAbove = shaped >= s.deadZoneAbove;
+    const LaneMask useBelow = shaped <= s.deadZoneBelow;
     const Lanes deadZone = Select(useAbove, above, Select(useBelow, below, Lanes(kTiny)));
     sum += TwoPointAverage(d.deadZoneAverager, deadZone, 1.0) * kDetector.deadZoneGain;
   };
@@ -225,7 +241,8 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
       const Lanes releasePosition = LimitWeight(CubicSoftClip(NormaliseRange(0.0, threshold, levelDb)));
       releaseStep = Select(s.programDependent, SmoothCrossfade(fastRelease, slowRelease, releasePosition), releaseStep);
     }
-    const Lanes w = LimitWeight(level * tables.jitter[bits]);
+    // LimitWeight without its floor: the level is a mean of magnitudes and the jitter positive.
+    const Lanes w = AtMost(level * tables.jitter[bits], Lanes(1.0));
     const Lanes w2 = w * w;
     const Lanes w3 = w2 * w;
     const Lanes releaseShare = 1.0 - 3.0 * w2 + 2.0 * w3;
@@ -257,6 +274,7 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   d.previousAverage = followerMean;
   d.level = o * sum;
   detector = d;
+  draws = nextSample;
 }
 
 }  // namespace oxlen::engine

@@ -128,8 +128,11 @@ template <typename V>
   const V rLo = zs.lo * invc;        // exact
   const V r = rHi + rLo;
   const V rError = (rHi - r) + rLo;  // exact: r + rError = z invc - 1
+  // The series in pairs of terms (Estrin's scheme): its terms come out side by side rather than one after the
+  // other, which shortens the chain of dependent operations that every logarithm in a sample waits on.
   const V r2 = r * r;
-  const V series = r2 * (-0.5 + r * ((1.0 / 3.0) + r * (-0.25 + r * (0.2 + r * ((-1.0 / 6.0) + r * (1.0 / 7.0))))));
+  const V r4 = r2 * r2;
+  const V series = r2 * ((-0.5 + r * (1.0 / 3.0)) + r2 * (-0.25 + r * 0.2) + r4 * ((-1.0 / 6.0) + r * (1.0 / 7.0)));
 
   const V a = k * kLn2Hi;  // exact
   const V t1 = a + logcHi;
@@ -137,7 +140,7 @@ template <typename V>
   // |t1| >= |r| wherever t1 is not 0 (|ln c| exceeds the interval's |r|), so this sum is exact too.
   const V t2 = t1 + r;
   const V e2 = (t1 - t2) + r;
-  return {t2, ((e1 + e2) + (k * kLn2Lo + logcLo)) + (rError + series)};
+  return {t2, (((e1 + e2) + (k * kLn2Lo + logcLo)) + rError) + series};
 }
 
 // ln of zero, negative, subnormal, infinite and not-a-number arguments.

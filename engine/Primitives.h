@@ -55,9 +55,10 @@ template <typename A, typename B, typename X, typename V = ValueOf<A, B, X>>
     }
     return ClampPosition((V(x) - a) / width);
   } else {
+    // ClampPosition, with an empty range giving kTiny as a negative position does.
     const V width = V(b) - V(a);
-    const V position = ClampPosition((V(x) - V(a)) / width);
-    return Select(width == 0.0, V(kTiny), position);
+    const V position = (V(x) - V(a)) / width;
+    return Select(position < 0.0 || width == 0.0, V(kTiny), AtMost(position, V(1.0)));
   }
 }
 
@@ -162,7 +163,10 @@ template <typename V>
 [[gnu::always_inline]] inline V AbsoluteChange(V& state, V x) {
   const V previous = state;
   state = x;
-  return Select(x > previous, x - previous, Select(previous > x, previous - x, V(kTiny)));
+  // x - previous where x is larger, previous - x (its exact negation) where previous is; kTiny where the two are
+  // equal or either is not a number, where the magnitude is 0 or not a number.
+  const V change = Abs(x - previous);
+  return Select(change > 0.0, change, V(kTiny));
 }
 
 // Slowly tracked level of x, shaped by a parabolic sine approximation; rate r and retain k are set per block.
