@@ -129,15 +129,20 @@ inline DetectorConstantsOfBlock DetectorConstantsFor(const BlockValues& block) {
           1.0 - block.detectorMuDiffWeight};
 }
 
-// One sample of both channels' detectors on their inputs; factor is the number of sub-steps, followerBits and
-// envelopeBits the noise bits of the two loops, nextSample the draws of the next sample's bits, made a few at a
-// time beside the loops' chains. Each loop is split into the chain that carries a state from one sub-step to the
-// next and the work that does not depend on it, which runs a sub-step apart beside the chain so that the processor
-// can overlap the two; each value is computed exactly as in one pass. The loops work on copies of the cells, which
-// the compiler can keep in registers.
-inline void RunLevelDetector(LevelDetector& detector, Lanes input, const DetectorLanes& s,
-                             const DetectorConstantsOfBlock& k, const BlockValues& block, int factor,
-                             LaneNoise followerBits, LaneNoise envelopeBits, NoiseDraws& draws) {
+// A sample of both channels' detectors runs in two halves: the level follower on the detector input, then the
+// envelope on the follower's mean. The follower's cells and the envelope's are apart, so that the followers of
+// several samples may run before their envelopes. factor is the number of sub-steps, followerBits and
+// envelopeBits the noise bits of the two loops, nextSample the draws of the next sample's bits, made kDraws at a
+// time in each sub-step beside the loops' chains. Each loop is split into the chain that carries a state from one
+// sub-step to the next and the work that does not depend on it, which runs a sub-step apart beside the chain so
+// that the processor can overlap the two; each value is computed exactly as in one pass. The loops work on copies
+// of the cells, which the compiler can keep in registers.
+
+// The level follower; returns the follower's mean of the sample.
+template <int kDraws>
+inline Lanes RunLevelFollower(LevelDetector& detector, Lanes input, const DetectorLanes& s,
+                              const DetectorConstantsOfBlock& k, const BlockValues& block, int factor,
+                              LaneNoise followerBits, NoiseDraws& draws) {
   LevelDetector d = detector;
   NoiseDraws nextSample = draws;
   const Lanes o = k.o;
@@ -145,8 +150,6 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   const Lanes threshold = s.threshold;
   const Lanes current = input;
   const Lanes previous = d.previousInput;
-  const double fastRelease = block.autoReleaseFastRate;
-  const double slowRelease = block.autoReleaseSlowRate;
 
   // Level follower: the change of the interpolated input, smoothed, followed and settled, and the ratio of the
   // change to the follower's movement, smoothed (the chains from sub-step to sub-step)...
@@ -162,7 +165,7 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   LaneScratch<kMaxSubSteps> smoothedRatio;
   Lanes average = d.followerAverage;
   const auto followerChain = [&](int l) __attribute__((always_inline)) {
-    nextSample.Draw<4>();
+    nextSample.Draw<kDraws>();
     const auto at = static_cast<std::size_t>(l);
     const std::size_t bits = BitsIndex(followerBits, l);
     const Lanes x = tables.currentWeight[bits][at] * current + tables.previousWeight[bits][at] * previous;
@@ -214,8 +217,23 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   d.previousInput = current;
   d.followerAverage = average;
   d.follower = average + kTiny;
+  detector = d;
+  draws = nextSample;
+  return o * sum;
+}
 
-  const Lanes followerMean = o * sum;
+// The envelope, on the follower's mean of the sample.
+template <int kDraws>
+inline void RunEnvelope(LevelDetector& detector, Lanes followerMean, const DetectorLanes& s,
+                        const DetectorConstantsOfBlock& k, const BlockValues& block, int factor, LaneNoise envelopeBits,
+                        NoiseDraws& draws) {
+  LevelDetector d = detector;
+  NoiseDraws nextSample = draws;
+  const Lanes o = k.o;
+  const LaneSubStepTables& tables = block.laneSubSteps;
+  const Lanes threshold = s.threshold;
+  const double fastRelease = block.autoReleaseFastRate;
+  const double slowRelease = block.autoReleaseSlowRate;
   const Lanes slope = (followerMean - d.previousAverage) * o;
   const Lanes mid = d.previousAverage * 0.5 + followerMean * 0.5;
   const Lanes attackStep = s.attackStep;
@@ -250,11 +268,13 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
     halfRetains[at] = (releaseShare * (1.0 - releaseStep) + attackShare * (1.0 - attackStep)) * 0.5;
     pulls[at] = attackShare * ((levelDb + 1.0) * attackStep);
   };
-  sum = kTiny;
+  Lanes sum = kTiny;
   Lanes target = d.envelopeAverager;  // the previous sub-step's target
   Lanes olderTarget;
   const auto envelopeChain = [&](int l) __attribute__((always_inline)) {
-    nextSample.Draw<2>();
+    if constexpr (kDraws > 0) {
+      nextSample.Draw<kDraws>();
+    }
     const auto at = static_cast<std::size_t>(l);
     const Lanes next = l == 0 ? (halfRetains[at] + halfRetains[at]) * d.envelope + pulls[at]
                               : halfRetains[at] * target + (halfRetains[at] * olderTarget + pulls[at]);
@@ -275,6 +295,14 @@ inline void RunLevelDetector(LevelDetector& detector, Lanes input, const Detecto
   d.level = o * sum;
   detector = d;
   draws = nextSample;
+}
+
+// One sample of both detectors, the next sample's draws shared between the two loops.
+inline void RunLevelDetector(LevelDetector& detector, Lanes input, const DetectorLanes& s,
+                             const DetectorConstantsOfBlock& k, const BlockValues& block, int factor,
+                             LaneNoise followerBits, LaneNoise envelopeBits, NoiseDraws& nextSample) {
+  const Lanes followerMean = RunLevelFollower<4>(detector, input, s, k, block, factor, followerBits, nextSample);
+  RunEnvelope<2>(detector, followerMean, s, k, block, factor, envelopeBits, nextSample);
 }
 
 }  // namespace oxlen::engine

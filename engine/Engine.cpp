@@ -139,16 +139,21 @@ void Engine::Process(const double* const* inputs, double* const* outputs, int fr
   }
   ComputeBlockValues(hostTempo);
   // Each sample's noise bits are drawn while the sample before runs; the first sample's here.
-  NoiseDraws first(state.noiseRngState, noiseBits[0].data(), frames > 0 ? noiseLayout.count : 0);
+  NoiseDraws first(state.noiseRngState, controlInPhases ? runNoiseBits[0].data() : noiseBits[0].data(),
+                   frames > 0 ? noiseLayout.count : 0);
   first.Finish();
   for (int start = 0; start < frames; start += kRunLength) {
     const int end = std::min(frames, start + kRunLength);
-    for (int frame = start; frame < end; ++frame) {
-      const NoiseBits& bits = noiseBits[static_cast<std::size_t>(frame % 2)];
-      NoiseDraws next(state.noiseRngState, noiseBits[static_cast<std::size_t>((frame + 1) % 2)].data(),
-                      frame + 1 < frames ? noiseLayout.count : 0);
-      ProcessFrame(inputs, pendingSamples[static_cast<std::size_t>(frame - start)], frame, bits, next);
-      next.Finish();
+    if (controlInPhases) {
+      RunControlPhases(inputs, start, end, frames);
+    } else {
+      for (int frame = start; frame < end; ++frame) {
+        const NoiseBits& bits = noiseBits[static_cast<std::size_t>(frame % 2)];
+        NoiseDraws next(state.noiseRngState, noiseBits[static_cast<std::size_t>((frame + 1) % 2)].data(),
+                        frame + 1 < frames ? noiseLayout.count : 0);
+        ProcessFrame(inputs, pendingSamples[static_cast<std::size_t>(frame - start)], frame, bits, next);
+        next.Finish();
+      }
     }
     // The outputs are written only now; an output that aliases an input has had this run's samples read.
     for (int frame = start; frame < end; ++frame) {
@@ -333,6 +338,8 @@ void Engine::ComputeChannelSettings() {
     detectorRuns[ch] = state.engineMuted == 0 && s.detectorBypassed == 0;
     processed[ch] = state.engineMuted == 0 && s.bypassed == 0;
   }
+  controlInPhases = detectorRuns[0] && detectorRuns[1] && processed[0] && processed[1] &&
+                    block.channels[0].feedForward != 0 && block.channels[1].feedForward != 0;
   // The loops draw in this order: each channel's follower and envelope, then each channel's gain computer.
   const int subSteps = state.oversamplingFactor;
   noiseLayout = {};
@@ -461,36 +468,58 @@ void Engine::RunDetectors(const NoiseBits& bits, NoiseDraws& nextSample) {
 void Engine::RunChannels(const NoiseBits& bits, PendingSample& pending) {
   ChannelSignals& s = state.signals;
   const bool any = processed[0] || processed[1];
-  const LaneMask processedLanes = MaskOf(processed[0], processed[1]);
+  if (any) {
+    s.work = RunGainStage(bits, s.gainedInput, s.blendedKey);
+  }
+  Lanes tubeReadouts;
+  const Lanes readouts = RunMeterStage(s.gainedInput, s.work, tubeReadouts);
+  pending.work = s.work;
+  pending.gainedInput = s.gainedInput;
+  pending.dry = s.dry;
+  pending.listen = s.listen;
+  pending.level = state.detector.level;
+  pending.previousAverage = state.detector.previousAverage;
+  pending.tubeReadouts = tubeReadouts;
+  pending.readouts = readouts;
+}
+
+// The linking of the levels and the gain computer of the processed channels; returns the work of the sample, the
+// gained input in the processed lanes and the encoded input (signals.work) in the others.
+Lanes Engine::RunGainStage(const NoiseBits& bits, Lanes gainedInput, Lanes blendedKey) {
   if (processed[0] && block.channelLink == 0) {
     const Lanes level = state.detector.level;
     const double linked = 0.5 * level[1] + 0.5 * level[0];
     state.detector.level = linked;
   }
-  Lanes inputDb;
-  Lanes outputDb;
   const bool both = processed[0] && processed[1];
   const int idle = processed[0] ? 1 : 0;  // the channel left alone when only one is processed
-  if (any) {
-    const GainComputer before = state.gain;
-    const Lanes gain = RunGainComputer(state.gain, state.detector.level, stages.gainThreshold, block,
-                                       state.oversamplingFactor, NoiseOf(bits, noiseLayout.gain));
-    state.gain.feedbackKey = s.blendedKey * gain;
-    if (!both) {
-      KeepLane(state.gain, before, idle);
-    }
-    s.work = Select(processedLanes, gain * s.gainedInput, s.work);
+  const GainComputer before = state.gain;
+  const Lanes gain = RunGainComputer(state.gain, state.detector.level, stages.gainThreshold, block,
+                                     state.oversamplingFactor, NoiseOf(bits, noiseLayout.gain));
+  state.gain.feedbackKey = blendedKey * gain;
+  if (!both) {
+    KeepLane(state.gain, before, idle);
+  }
+  return Select(MaskOf(processed[0], processed[1]), gain * gainedInput, state.signals.work);
+}
+
+// The meters of a sample whose gain stage ran: the processed channels' updates from the levels of the gained input
+// and of the work, the others' bypass branch. Returns the readouts after the updates; tubeReadouts are each
+// channel's readout before its own update.
+Lanes Engine::RunMeterStage(Lanes gainedInput, Lanes work, Lanes& tubeReadouts) {
+  Lanes inputDb;
+  Lanes outputDb;
+  if (processed[0] || processed[1]) {
     if (block.channelLink == 0) {
       // Linked: only channel 0's meters move; its input and output levels side by side.
-      const Lanes levels = AmplitudeToDb(FloatMagnitude(Lanes(s.gainedInput[0], s.work[0])));
+      const Lanes levels = AmplitudeToDb(FloatMagnitude(Lanes(gainedInput[0], work[0])));
       inputDb = levels;
       outputDb = levels[1];
     } else {
-      inputDb = AmplitudeToDb(FloatMagnitude(s.gainedInput));
-      outputDb = AmplitudeToDb(FloatMagnitude(s.work));
+      inputDb = AmplitudeToDb(FloatMagnitude(gainedInput));
+      outputDb = AmplitudeToDb(FloatMagnitude(work));
     }
   }
-  Lanes tubeReadouts;
   for (int ch = 0; ch < kChannelCapacity; ++ch) {
     tubeReadouts.Set(ch, meterReadoutValues[ch].load(std::memory_order_relaxed));
     if (processed[ch]) {
@@ -499,15 +528,56 @@ void Engine::RunChannels(const NoiseBits& bits, PendingSample& pending) {
       RunBypassBranch(ch);
     }
   }
-  pending.work = s.work;
-  pending.gainedInput = s.gainedInput;
-  pending.dry = s.dry;
-  pending.listen = s.listen;
-  pending.level = state.detector.level;
-  pending.previousAverage = state.detector.previousAverage;
-  pending.tubeReadouts = tubeReadouts;
-  pending.readouts = Lanes(meterReadoutValues[0].load(std::memory_order_relaxed),
-                           meterReadoutValues[1].load(std::memory_order_relaxed));
+  return Lanes(meterReadoutValues[0].load(std::memory_order_relaxed),
+               meterReadoutValues[1].load(std::memory_order_relaxed));
+}
+
+// The control stages of a run (samples start to end) for both channels processed with feed-forward detectors, in
+// three phases over the run: input, key and level follower of every sample; then envelope and gain stage of
+// every sample; then the meters of every sample. Each stage meets its own state in sample order and reads only
+// what earlier phases left for the same sample, so every value is the one the sample-by-sample order gives; but
+// within a phase the samples' long chains of dependent operations no longer wait on each other, only their short
+// recurrences do. The follower draws the next sample's noise bits, six per sub-step.
+void Engine::RunControlPhases(const double* const* inputs, int start, int end, int frames) {
+  const int count = end - start;
+  const int subSteps = state.oversamplingFactor;
+  ChannelSignals& s = state.signals;
+  for (int i = 0; i < count; ++i) {
+    const int frame = start + i;
+    std::array<double, kInputChannelCount> in{};
+    for (int c = 0; c < kInputChannelCount; ++c) {
+      in[c] = ReadInputSample(inputs[c][frame]);
+    }
+    RunInputStage(in);
+    RunSidechainKey(state.key, s, state.gain.feedbackKey, stages.key, block);
+    NoiseDraws next(state.noiseRngState, runNoiseBits[static_cast<std::size_t>(i + 1)].data(),
+                    frame + 1 < frames ? noiseLayout.count : 0);
+    PendingSample& pending = pendingSamples[static_cast<std::size_t>(i)];
+    pending.followerMean =
+        RunLevelFollower<6>(state.detector, s.work, stages.detector, stages.detectorConstants, block, subSteps,
+                            NoiseOf(runNoiseBits[static_cast<std::size_t>(i)], noiseLayout.follower), next);
+    next.Finish();
+    pending.gainedInput = s.gainedInput;
+    pending.dry = s.dry;
+    pending.listen = s.listen;
+    pending.blendedKey = s.blendedKey;
+  }
+  NoiseDraws none(state.noiseRngState, nullptr, 0);
+  for (int i = 0; i < count; ++i) {
+    PendingSample& pending = pendingSamples[static_cast<std::size_t>(i)];
+    const NoiseBits& bits = runNoiseBits[static_cast<std::size_t>(i)];
+    RunEnvelope<0>(state.detector, pending.followerMean, stages.detector, stages.detectorConstants, block, subSteps,
+                   NoiseOf(bits, noiseLayout.envelope), none);
+    pending.work = RunGainStage(bits, pending.gainedInput, pending.blendedKey);
+    pending.level = state.detector.level;
+    pending.previousAverage = state.detector.previousAverage;
+  }
+  for (int i = 0; i < count; ++i) {
+    PendingSample& pending = pendingSamples[static_cast<std::size_t>(i)];
+    pending.readouts = RunMeterStage(pending.gainedInput, pending.work, pending.tubeReadouts);
+  }
+  s.work = pendingSamples[static_cast<std::size_t>(count - 1)].work;
+  runNoiseBits[0] = runNoiseBits[static_cast<std::size_t>(count)];
 }
 
 // The tube bands, the character network and the wet gain of the processed channels.

@@ -65,6 +65,9 @@ class Engine {
     Lanes previousAverage;  // the follower average the detector stored
     Lanes tubeReadouts;     // the readouts the tube band design reads, before each channel's meter update
     Lanes readouts;         // the readouts after the meter updates
+    // Handed between the phases of the control stages (RunControlPhases).
+    Lanes blendedKey;
+    Lanes followerMean;
   };
   // Samples run through the control stages one after the other, then the run's character network, vari-gain and
   // output stages: no later sample's control stages depend on these, so the processor overlaps their work.
@@ -76,6 +79,9 @@ class Engine {
   LaneNoise NoiseOf(const NoiseBits& bits, const PerChannel<int>& offsets) const;
   void RunDetectors(const NoiseBits& bits, NoiseDraws& nextSample);
   void RunChannels(const NoiseBits& bits, PendingSample& pending);
+  Lanes RunGainStage(const NoiseBits& bits, Lanes gainedInput, Lanes blendedKey);
+  Lanes RunMeterStage(Lanes gainedInput, Lanes work, Lanes& tubeReadouts);
+  void RunControlPhases(const double* const* inputs, int start, int end, int frames);
   void UpdateMeters(int ch, double inputDb, double outputDb);
   void RunBypassBranch(int ch);
   void ClearMutedChannels();
@@ -91,6 +97,9 @@ class Engine {
   StageSettings stages;
   PerChannel<bool> detectorRuns{};  // the channel's level detector runs in this block
   PerChannel<bool> processed{};     // the channel takes the processed branch in this block
+  // Both channels are processed with feed-forward detectors: no sample's key depends on the sample before, and
+  // the control stages run in phases over a run (RunControlPhases).
+  bool controlInPhases = false;
 
   // Where each loop's noise bits lie in a sample's bits (0 for a loop that does not run: any bits serve), and how
   // many bits a sample draws; set per block.
@@ -104,6 +113,8 @@ class Engine {
   // The bits of this sample and of the next one, drawn while this one runs.
   std::array<NoiseBits, 2> noiseBits{};
   std::array<PendingSample, kRunLength> pendingSamples{};
+  // With the control stages in phases: the bits of each sample of the run and of the one after it.
+  std::array<NoiseBits, kRunLength + 1> runNoiseBits{};
 };
 
 }  // namespace oxlen::engine
