@@ -155,14 +155,7 @@ void Engine::Process(const double* const* inputs, double* const* outputs, int fr
         next.Finish();
       }
     }
-    // The outputs are written only now; an output that aliases an input has had this run's samples read.
-    for (int frame = start; frame < end; ++frame) {
-      const Lanes out = FinishSample(pendingSamples[static_cast<std::size_t>(frame - start)]);
-      for (int ch = 0; ch < kOutputChannelCount; ++ch) {
-        outputs[ch][frame] = out[ch];
-      }
-      state.signals.work = out;
-    }
+    FinishRun(outputs, start, end);
   }
 }
 
@@ -381,7 +374,7 @@ void Engine::DesignSidechainFilters() {
 
 // The control stages of one sample, in their fixed order: the meter values are inputs of later stages of the same
 // sample. The two channels run side by side, each in its lane. bits are the sample's noise bits, nextSample the
-// draws of the next sample's. FinishSample runs the rest of the sample later, from what these leave in `pending`.
+// draws of the next sample's. FinishRun runs the rest of the sample later, from what these leave in `pending`.
 void Engine::ProcessFrame(const double* const* inputs, PendingSample& pending, int frame, const NoiseBits& bits,
                           NoiseDraws& nextSample) {
   std::array<double, kInputChannelCount> in{};
@@ -397,11 +390,53 @@ void Engine::ProcessFrame(const double* const* inputs, PendingSample& pending, i
   }
 }
 
-// The rest of a sample whose control stages ran: the character network of the processed channels, the mid/side
-// decode, the vari-gain stage and the output stage, in this order. The character network's state is cleared where
-// the control stages cleared the channel's: before the network for a bypassed channel, after the vari-gain stage
-// with Power off.
-Lanes Engine::FinishSample(const PendingSample& pending) {
+// The rest of the run's samples, whose control stages ran: the character network of the processed channels, the
+// mid/side decode, the vari-gain stage and the output stage, in this order for each sample. They go in three phases
+// over the run, as each stage meets its own state in sample order and reads only what earlier phases left for the
+// same sample: the tube band designs; then the network, the decode and the vari-gain stage up to its tanh (which
+// shares a high-pass with the network); then the tanh and the output stage. The character network's state is
+// cleared where the control stages cleared the channel's: before the network for a bypassed channel, after the
+// vari-gain stage with Power off. The outputs are written only in the last phase; an output that aliases an input
+// has had the run's samples read.
+void Engine::FinishRun(double* const* outputs, int start, int end) {
+  const int count = end - start;
+  DesignTubeBands(count);
+  for (int i = 0; i < count; ++i) {
+    RunCharacterAndDecode(pendingSamples[static_cast<std::size_t>(i)]);
+  }
+  const bool saturated = block.variAmount > kVariGain.threshold;
+  for (int i = 0; i < count; ++i) {
+    const PendingSample& pending = pendingSamples[static_cast<std::size_t>(i)];
+    const Lanes work = saturated ? FinishVariSaturation(state.vari, pending.saturation, block) : pending.decodedWork;
+    const Lanes out = RunOutputStage(pending, work, pending.decodedListen);
+    for (int ch = 0; ch < kOutputChannelCount; ++ch) {
+      outputs[ch][start + i] = out[ch];
+    }
+    state.signals.work = out;
+  }
+}
+
+// The tube band filters of the processed channels for the first `count` pending samples, each from the readouts
+// before its meter update: the designs depend on nothing the networks compute. Each sample keeps its
+// coefficients, which its network takes.
+void Engine::DesignTubeBands(int count) {
+  if (!processed[0] && !processed[1]) {
+    return;
+  }
+  const LaneMask processedLanes = MaskOf(processed[0], processed[1]);
+  const double sampleRate = static_cast<double>(state.engineSampleRate);
+  TubeBandFilters& tube = state.character.tube;
+  for (int i = 0; i < count; ++i) {
+    PendingSample& pending = pendingSamples[static_cast<std::size_t>(i)];
+    pending.readoutWeight =
+        DesignTubeBandFilters(tube, stages.character, pending.level, pending.tubeReadouts, sampleRate, processedLanes);
+    pending.tubeBand = tube.band;
+    pending.tubeWideBand = tube.wideBand;
+  }
+}
+
+// The character network, the mid/side decode and the vari-gain stage up to its tanh, of one sample.
+void Engine::RunCharacterAndDecode(PendingSample& pending) {
   for (int ch = 0; ch < kChannelCapacity; ++ch) {
     if (!processed[ch]) {
       state.character.Clear(ch);
@@ -417,13 +452,19 @@ Lanes Engine::FinishSample(const PendingSample& pending) {
       *pair = Lanes(mid + 0.5 * side, mid - 0.5 * side);
     }
   }
-  work = RunVariGainStage(pending, work);
+  VariGainStage& vari = state.vari;
+  DesignVariBandFilters(vari, stages.variBand, stages.variRange, pending.readouts,
+                        static_cast<double>(state.engineSampleRate));
+  if (block.variAmount > kVariGain.threshold) {
+    pending.saturation = StartVariSaturation(vari, state.character.filters, work, VariLevelWeight(pending.readouts));
+  }
   if (state.engineMuted == 1) {
     for (int ch = 0; ch < kChannelCapacity; ++ch) {
       state.character.Clear(ch);
     }
   }
-  return RunOutputStage(pending, work, listen);
+  pending.decodedWork = work;
+  pending.decodedListen = listen;
 }
 
 void Engine::RunInputStage(const std::array<double, kInputChannelCount>& in) {
@@ -533,8 +574,8 @@ Lanes Engine::RunMeterStage(Lanes gainedInput, Lanes work, Lanes& tubeReadouts) 
 }
 
 // The control stages of a run (samples start to end) for both channels processed with feed-forward detectors, in
-// three phases over the run: input, key and level follower of every sample; then envelope and gain stage of
-// every sample; then the meters of every sample. Each stage meets its own state in sample order and reads only
+// phases over the run: input, key and level follower of every sample; then the envelope of every sample; then
+// the gain stage; then the meters. Each stage meets its own state in sample order and reads only
 // what earlier phases left for the same sample, so every value is the one the sample-by-sample order gives; but
 // within a phase the samples' long chains of dependent operations no longer wait on each other, only their short
 // recurrences do. The follower draws the next sample's noise bits, six per sub-step.
@@ -568,9 +609,15 @@ void Engine::RunControlPhases(const double* const* inputs, int start, int end, i
     const NoiseBits& bits = runNoiseBits[static_cast<std::size_t>(i)];
     RunEnvelope<0>(state.detector, pending.followerMean, stages.detector, stages.detectorConstants, block, subSteps,
                    NoiseOf(bits, noiseLayout.envelope), none);
-    pending.work = RunGainStage(bits, pending.gainedInput, pending.blendedKey);
     pending.level = state.detector.level;
     pending.previousAverage = state.detector.previousAverage;
+  }
+  for (int i = 0; i < count; ++i) {
+    PendingSample& pending = pendingSamples[static_cast<std::size_t>(i)];
+    const NoiseBits& bits = runNoiseBits[static_cast<std::size_t>(i)];
+    state.detector.level = pending.level;  // as the sample's envelope left it
+    pending.work = RunGainStage(bits, pending.gainedInput, pending.blendedKey);
+    pending.level = state.detector.level;
   }
   for (int i = 0; i < count; ++i) {
     PendingSample& pending = pendingSamples[static_cast<std::size_t>(i)];
@@ -580,7 +627,8 @@ void Engine::RunControlPhases(const double* const* inputs, int start, int end, i
   runNoiseBits[0] = runNoiseBits[static_cast<std::size_t>(count)];
 }
 
-// The tube bands, the character network and the wet gain of the processed channels.
+// The tube bands (with the coefficients designed for the sample), the character network and the wet gain of the
+// processed channels.
 Lanes Engine::RunCharacterStage(const PendingSample& pending) {
   const bool any = processed[0] || processed[1];
   if (!any) {
@@ -590,10 +638,10 @@ Lanes Engine::RunCharacterStage(const PendingSample& pending) {
   const bool both = processed[0] && processed[1];
   const int idle = processed[0] ? 1 : 0;
   const double sampleRate = static_cast<double>(state.engineSampleRate);
-  const Lanes readoutWeight = DesignTubeBandFilters(state.character.tube, stages.character, pending.level,
-                                                    pending.tubeReadouts, sampleRate, processedLanes);
+  TakeDesign(state.character.tube.band, pending.tubeBand, MaskOf(true, true));
+  TakeDesign(state.character.tube.wideBand, pending.tubeWideBand, MaskOf(true, true));
   const CharacterInputs inputs{pending.gainedInput,     pending.dry,      pending.level,
-                               pending.previousAverage, pending.readouts, readoutWeight};
+                               pending.previousAverage, pending.readouts, pending.readoutWeight};
   Lanes work;
   if (both) {
     work = RunCharacterNetwork(state.character, pending.work, inputs, stages.character, block, sampleRate,
@@ -646,18 +694,6 @@ void Engine::RunBypassBranch(int ch) {
   state.signals.work.Set(ch, state.signals.encodedInput[ch]);
   state.ClearChannelControls(ch);
   WriteFallingMeter(ch, state.meters[ch].bypassReadout);
-}
-
-// After the character network and the mid/side decode, on the readouts the channel loop left.
-Lanes Engine::RunVariGainStage(const PendingSample& pending, Lanes work) {
-  VariGainStage& vari = state.vari;
-  DesignVariBandFilters(vari, stages.variBand, stages.variRange, pending.readouts,
-                        static_cast<double>(state.engineSampleRate));
-  if (block.variAmount > kVariGain.threshold) {
-    work = FinishVariSaturation(
-        vari, StartVariSaturation(vari, state.character.filters, work, VariLevelWeight(pending.readouts)), block);
-  }
-  return work;
 }
 
 // Power off: every channel's control state cleared and its meters falling, at each sample after the stages that

@@ -68,6 +68,14 @@ class Engine {
     // Handed between the phases of the control stages (RunControlPhases).
     Lanes blendedKey;
     Lanes followerMean;
+    // Handed between the phases of the rest: the tube band filters' coefficients designed for the sample and the
+    // readout weight of their design; the decoded work and listen signals and the saturation's inputs.
+    Biquad<Lanes> tubeBand;
+    Biquad<Lanes> tubeWideBand;
+    Lanes readoutWeight;
+    Lanes decodedWork;
+    Lanes decodedListen;
+    VariSaturationInputs saturation;
   };
   // Samples run through the control stages one after the other, then the run's character network, vari-gain and
   // output stages: no later sample's control stages depend on these, so the processor overlaps their work.
@@ -85,9 +93,10 @@ class Engine {
   void UpdateMeters(int ch, double inputDb, double outputDb);
   void RunBypassBranch(int ch);
   void ClearMutedChannels();
-  Lanes FinishSample(const PendingSample& pending);
+  void FinishRun(double* const* outputs, int start, int end);
+  void DesignTubeBands(int count);
+  void RunCharacterAndDecode(PendingSample& pending);
   Lanes RunCharacterStage(const PendingSample& pending);
-  Lanes RunVariGainStage(const PendingSample& pending, Lanes work);
   Lanes RunOutputStage(const PendingSample& pending, Lanes work, Lanes listen);
 
   void WriteFallingMeter(int ch, double& smoother);

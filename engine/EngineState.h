@@ -51,7 +51,7 @@ struct EngineState {
   }
 
   // What the bypass branch and Power off clear for a channel, but for the character network, which the engine
-  // clears where it runs that stage (Engine::FinishSample).
+  // clears where it runs that stage (Engine::RunCharacterAndDecode).
   void ClearChannelControls(int channel) {
     detector.Clear(channel);
     gain.Clear(channel);
