@@ -574,11 +574,11 @@ Lanes Engine::RunMeterStage(Lanes gainedInput, Lanes work, Lanes& tubeReadouts) 
 }
 
 // The control stages of a run (samples start to end) for both channels processed with feed-forward detectors, in
-// phases over the run: input, key and level follower of every sample; then the envelope of every sample; then
-// the gain stage; then the meters. Each stage meets its own state in sample order and reads only
-// what earlier phases left for the same sample, so every value is the one the sample-by-sample order gives; but
-// within a phase the samples' long chains of dependent operations no longer wait on each other, only their short
-// recurrences do. The follower draws the next sample's noise bits, six per sub-step.
+// phases over the run: input, key and level follower of every sample; then the envelope of every sample; then the
+// gain stage; then the meters. Each stage meets its own state in sample order and reads only what earlier phases
+// left for the same sample, so every value is the one the sample-by-sample order gives; but within a phase the
+// samples' long chains of dependent operations no longer wait on each other, only their short recurrences do. The
+// follower draws the next sample's noise bits, six per sub-step.
 void Engine::RunControlPhases(const double* const* inputs, int start, int end, int frames) {
   const int count = end - start;
   const int subSteps = state.oversamplingFactor;

@@ -77,8 +77,9 @@ class Engine {
     Lanes decodedListen;
     VariSaturationInputs saturation;
   };
-  // Samples run through the control stages one after the other, then the run's character network, vari-gain and
-  // output stages: no later sample's control stages depend on these, so the processor overlaps their work.
+  // A block goes in runs of this many samples: the control stages of the run's samples, then the run's character
+  // network, vari-gain and output stages (no later sample's control stages depend on these), each part in phases
+  // over the run where it can (RunControlPhases, FinishRun), so that the processor overlaps the samples' work.
   static constexpr int kRunLength = 32;
 
   void ProcessFrame(const double* const* inputs, PendingSample& pending, int frame, const NoiseBits& bits,
