@@ -106,7 +106,8 @@ void ProcessAudioBlock(benchmark::State& state) {
 
 // Each setting with the vari-gain stage off ("Vari Gain" and "μ-Diff" 0) and at work (both 50).
 // With --benchmark_repetitions the fastest repetition is reported too ("_min"): on a shared machine it is the
-// figure least disturbed by other work.
+// figure least disturbed by other work. Add --benchmark_enable_random_interleaving=true to compare the two engines:
+// run one after the other, their figures drift apart with the machine's state.
 void Settings(benchmark::internal::Benchmark* b) {
   b->ArgNames({"OverSampling", "VariMuDiff"})->ArgsProduct({{0, 1, 2, 3, 4}, {0, 50}})->Unit(benchmark::kMicrosecond);
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
