@@ -44,6 +44,27 @@ inline std::pair<int, double> ParseSetting(const std::string& setting, const std
   return {ParseIndex(setting.substr(0, equals), what), value};
 }
 
+// Reads the arguments: an option goes to option(name, next), which takes its value through next() and returns
+// whether it knows the option; the one argument that is not an option, the module, is returned.
+template <typename Option>
+std::string ReadArguments(const std::vector<std::string>& args, Option option) {
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto next = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw BadInput(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg.size() > 1 && arg[0] == '-') {
+      if (!option(arg, next)) throw BadInput("unknown option " + arg);
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 1) throw BadInput("usage: oxlen-editor MODULE [options] (--help for the options)");
+  return positional[0];
+}
+
 // One line of what the host hears, at once.
 inline void Say(const std::string& line) {
   std::fputs(line.c_str(), stdout);

@@ -78,27 +78,18 @@ struct Options {
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
-  std::vector<std::string> positional;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto next = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw BadInput(arg + " needs a value");
-      return args[++i];
-    };
+  options.module = ReadArguments(args, [&](const std::string& arg, const auto& next) {
     if (arg == "--set") {
       options.settings.push_back(ParseSetting(next(), arg));
     } else if (arg == "--play") {
       options.playFile = next();
     } else if (arg == "--commands") {
       options.commands = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw BadInput("unknown option " + arg);
     } else {
-      positional.push_back(arg);
+      return false;
     }
-  }
-  if (positional.size() != 1) throw BadInput("usage: oxlen-editor MODULE [options] (--help for the options)");
-  options.module = positional[0];
+    return true;
+  });
   return options;
 }
 
