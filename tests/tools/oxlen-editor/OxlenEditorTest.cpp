@@ -27,6 +27,7 @@
 #include "core/Oxlen.h"
 #include "core/ParamIndex.h"
 #include "platform/graphics/IGraphics.h"
+#include "tests/tools/oxlen-editor/EditorLayoutQuery.h"
 #include "tools/hosts/EditorHost.h"
 
 // X11 last: its macros (None, Bool, Status) would clash with names above.
@@ -232,20 +233,7 @@ Picture Screenshot(unsigned long window, const fs::path& folder, const std::stri
   return ReadPng(file.string());
 }
 
-// Where a control bound to the parameter lies in the product's layout, in layout units: its largest one.
-platform::IRECT ControlOfParam(int paramIdx) {
-  std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance({}));
-  platform::IGraphics* editor = plugin->OpenEditor();
-  platform::IRECT found{};
-  for (int i = 0; editor != nullptr && i < editor->NControls(); ++i) {
-    const platform::IControl* control = editor->ControlAt(i);
-    if (control->ParamIdx() == paramIdx && control->Bounds().W() * control->Bounds().H() > found.W() * found.H()) {
-      found = control->Bounds();
-    }
-  }
-  plugin->CloseEditor();
-  return found;
-}
+using editor_test::ControlOfParam;
 
 platform::IRECT ControlWithTag(int tag) {
   std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance({}));

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/ParamIndex.h"
-#include "tests/tools/oxlen-editor/Win32EditorLayout.h"
+#include "tests/tools/oxlen-editor/EditorLayoutQuery.h"
 #include "tools/hosts/EditorHost.h"
 
 namespace {
@@ -137,8 +137,8 @@ TEST_P(Win32EditorHostTest, OpensAtThePluginScaleAndShowsTheEditor) {
 }
 
 TEST_P(Win32EditorHostTest, AClickAndADragAreOneHostGestureEach) {
-  const platform::IRECT toggle = wintest::ControlOfParam(oxlen::LBypass);
-  const platform::IRECT knob = wintest::ControlOfParam(oxlen::LThreshold);
+  const platform::IRECT toggle = editor_test::ControlOfParam(oxlen::LBypass);
+  const platform::IRECT knob = editor_test::ControlOfParam(oxlen::LThreshold);
   ASSERT_GT(toggle.W(), 10.0f);
   ASSERT_GT(knob.W(), 20.0f);
   ASSERT_TRUE(host_->SetParameter(oxlen::PluginScale, 0.5));

@@ -1,11 +1,11 @@
-#include "tests/tools/oxlen-editor/Win32EditorLayout.h"
+#include "tests/tools/oxlen-editor/EditorLayoutQuery.h"
 
 #include <memory>
 
 #include "core/Oxlen.h"
 #include "platform/graphics/IGraphics.h"
 
-namespace wintest {
+namespace editor_test {
 
 platform::IRECT ControlOfParam(int paramIdx) {
   std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance({}));
@@ -21,4 +21,4 @@ platform::IRECT ControlOfParam(int paramIdx) {
   return found;
 }
 
-}  // namespace wintest
+}  // namespace editor_test
