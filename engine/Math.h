@@ -177,10 +177,32 @@ template <typename V>
   return result;
 }
 
+// ln x for positive, finite, normal x, in one double: shorter than LogOfNormal, which keeps the bits that pow
+// needs. x = 2^k (1 + f) with 1 + f in [sqrt(1/2), sqrt(2)), where f is exact; ln(1 + f) = 2 atanh(s) for
+// s = f / (2 + f), written as f - (f^2 / 2 - s (f^2 / 2 + s^2 P(s^2))) so that the exact f comes in last and the
+// rounding errors of the rest weigh little beside it.
+template <typename V>
+[[gnu::always_inline]] inline V LogOfNormalShort(V x) {
+  using Bits = BitsFor<V>;
+  constexpr std::uint64_t kSqrtHalf = 0x3fe6a09e667f3bcdULL;
+  const Bits bits = BitsOf(x);
+  const Bits k12 = (((bits - Constant<V>(kSqrtHalf)) >> 52) ^ Constant<V>(0x800)) - Constant<V>(0x800);
+  const V f = FromBits(bits - (k12 << 52)) - 1.0;
+  constexpr double kShifter = 0x1.8p52;
+  const V k = FromBits(k12 + BitsOf(V(kShifter))) - kShifter;
+  const V s = f / (f + 2.0);
+  const V s2 = s * s;
+  const V s4 = s2 * s2;
+  const auto& p = kLogSeries;
+  const V even = s2 * (p[0] + s4 * (p[2] + s4 * (p[4] + s4 * p[6])));
+  const V odd = s4 * (p[1] + s4 * (p[3] + s4 * p[5]));
+  const V halfSquare = 0.5 * f * f;
+  return k * kLn2Hi - ((halfSquare - (s * (halfSquare + (even + odd)) + k * kLn2Lo)) - f);
+}
+
 template <typename V>
 [[gnu::always_inline]] inline V Log(V x) {
-  const Parts<V> sum = LogOfNormal(x);
-  V value = sum.hi + sum.lo;
+  V value = LogOfNormalShort(x);
   const auto special = NeedsLogOfSpecial(x);
   if (Any(special)) {
     ForLanes(special, [&](int lane) {

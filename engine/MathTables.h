@@ -304,6 +304,12 @@ inline constexpr std::array<double, 7> kSinTail{
     -0x1.ae645412c560cp-26, 0x1.61217f0b800d5p-33, -0x1.ab17d404de5b3p-41,
 };
 
+// 2 atanh(s) = 2 s + s^3 P(s^2) on |s| <= 3 - 2 sqrt(2); P from the constant term up. Largest error of the fit 3.1e-16.
+inline constexpr std::array<double, 7> kLogSeries{
+    0x1.5555555555558p-1, 0x1.99999999952e2p-2, 0x1.2492492df148dp-2, 0x1.c71c62e5800a1p-3,
+    0x1.7462b4ab2ef6bp-3, 0x1.39fe606542ddep-3, 0x1.2b584aae78a57p-3,
+};
+
 inline constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 inline constexpr double kHalfPi1 = 0x1.921fb54400000p+0;    // pi / 2 = 1 + 2 + 3 + 3t, 33 bits each
 inline constexpr double kHalfPi1t = 0x1.0b4611a626331p-34;  // pi / 2 - 1

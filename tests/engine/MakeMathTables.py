@@ -141,8 +141,8 @@ def sin_tail(z):
     return (mp.sin(x) - x) / (z * x)
 
 
-def fit(name, f, degree, comment):
-    poly, err = mp.chebyfit(f, [0, Z], degree + 1, error=True)
+def fit(name, f, degree, comment, top=None):
+    poly, err = mp.chebyfit(f, [0, Z if top is None else top], degree + 1, error=True)
     coefficients = [double(c) for c in reversed(poly)]
     emit(f"// {comment} Largest error of the fit {mp.nstr(err, 3)}.")
     emit(f"inline constexpr std::array<double, {len(coefficients)}> {name}{{")
@@ -154,6 +154,21 @@ def fit(name, f, degree, comment):
 
 fit("kCosTail", cos_tail, 5, "cos x = 1 - x^2 / 2 + x^4 P(x^2) on |x| <= pi / 4; P from the constant term up.")
 fit("kSinTail", sin_tail, 6, "sin x = x + x^3 P(x^2) on |x| <= pi / 4; P from the constant term up.")
+
+# The short logarithm: ln(1 + f) = 2 atanh(s) for s = f / (2 + f), with 1 + f in [sqrt(1/2), sqrt(2)), so that
+# |s| <= 3 - 2 sqrt(2); 2 atanh(s) = 2 s + s z P(z) for z = s^2.
+S = 3 - 2 * mp.sqrt(2)
+
+
+def atanh_tail(z):
+    if z == 0:
+        return mp.mpf(2) / 3
+    s = mp.sqrt(z)
+    return (2 * mp.atanh(s) - 2 * s) / (s * z)
+
+
+fit("kLogSeries", atanh_tail, 6, "2 atanh(s) = 2 s + s^3 P(s^2) on |s| <= 3 - 2 sqrt(2); P from the constant term up.",
+    S * S)
 
 # pi / 2 in three 33-bit parts and a tail, for arguments below 2^20 pi / 2; 2 / pi.
 half_pi = mp.pi / 2
