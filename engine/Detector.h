@@ -134,9 +134,10 @@ inline DetectorConstantsOfBlock DetectorConstantsFor(const BlockValues& block) {
 // several samples may run before their envelopes. factor is the number of sub-steps, followerBits and
 // envelopeBits the noise bits of the two loops, nextSample the draws of the next sample's bits, made kDraws at a
 // time in each sub-step beside the loops' chains. Each loop is split into the chain that carries a state from one
-// sub-step to the next and the work that does not depend on it, which runs a sub-step apart beside the chain so
-// that the processor can overlap the two; each value is computed exactly as in one pass. The loops work on copies
-// of the cells, which the compiler can keep in registers.
+// sub-step to the next and the work that does not depend on it, so that the processor can overlap sub-steps (a
+// sub-step's work is a long sequence of dependent operations; run in one piece with its chain, the next sub-step
+// could not start before it ends); each value is computed exactly as in one pass. The loops work on copies of the
+// cells, which the compiler can keep in registers.
 
 // The level follower; returns the follower's mean of the sample.
 template <int kDraws>
@@ -165,7 +166,6 @@ inline Lanes RunLevelFollower(LevelDetector& detector, Lanes input, const Detect
   LaneScratch<kMaxSubSteps> smoothedRatio;
   Lanes average = d.followerAverage;
   const auto followerChain = [&](int l) __attribute__((always_inline)) {
-    nextSample.Draw<kDraws>();
     const auto at = static_cast<std::size_t>(l);
     const std::size_t bits = BitsIndex(followerBits, l);
     const Lanes x = tables.currentWeight[bits][at] * current + tables.previousWeight[bits][at] * previous;
@@ -189,14 +189,15 @@ inline Lanes RunLevelFollower(LevelDetector& detector, Lanes input, const Detect
     const Lanes level = changeLevel[at] + smoothedRatio[at] * interpolated[at];
     // LimitWeight(CubicSoftClip(p)) and then SmoothCrossfade(1, level, weight): p lies in 0..1 (or is not a
     // number), where the soft clip gives 0..0.852 and neither its clamp nor the weights' limits change anything,
-    // and the factor 1 is exact; written out without them.
-    const Lanes p = NormaliseRange(kDetector.levelWeightFloor, kDetector.levelWeightCeiling, level);
-    const Lanes weight = p - p * 0.1481495 * p * p;
-    const Lanes weight2 = weight * weight;
-    const Lanes weight3 = weight2 * weight;
-    const Lanes shapedLevel = (1.0 - 3.0 * weight2 + 2.0 * weight3) + (3.0 * weight2 - 2.0 * weight3) * level;
+    // and the factor 1 is exact; written out without them, the crossfade as 1 + w^2 (3 - 2w) (level - 1) and the
+    // fixed range's division as a product, each grouped for the shortest chain of dependent operations.
+    constexpr double kInvWidth = 1.0 / (kDetector.levelWeightCeiling - kDetector.levelWeightFloor);
+    const Lanes p = ClampPosition((level - kDetector.levelWeightFloor) * kInvWidth);
+    const Lanes weight = p - (p * 0.1481495) * (p * p);
+    const Lanes attack = (weight * weight) * (3.0 - (weight + weight));
+    const Lanes shapedLevel = 1.0 + attack * (level - 1.0);
     const Lanes shaped =
-        interpolated[at] * ((shapedLevel + 1.0) * k.muDiffWeight + k.muDiffComplement) * k.rateNormFactor;
+        (interpolated[at] * k.rateNormFactor) * ((shapedLevel + 1.0) * k.muDiffWeight + k.muDiffComplement);
     // Dead zone around the threshold: beyond it on either side the distance to it, else kTiny. (Beyond means
     // shaped > 0 and shaped - threshold not negative, or shaped < 0 and shaped + threshold not positive: the
     // threshold is not negative, and a difference is negative exactly where its first term is the smaller.)
@@ -207,13 +208,15 @@ inline Lanes RunLevelFollower(LevelDetector& detector, Lanes input, const Detect
     const Lanes deadZone = Select(useAbove, above, Select(useBelow, below, Lanes(kTiny)));
     sum += TwoPointAverage(d.deadZoneAverager, deadZone, 1.0) * kDetector.deadZoneGain;
   };
-  // The level of sub-step l - 1 beside the chain of sub-step l, which it does not depend on.
-  followerChain(0);
-  for (int l = 1; l < factor; ++l) {
+  // The chain of every sub-step, then their levels; the next sample's draws go half in each loop.
+  for (int l = 0; l < factor; ++l) {
+    nextSample.Draw<kDraws / 2>();
     followerChain(l);
-    followerLevel(l - 1);
   }
-  followerLevel(factor - 1);
+  for (int l = 0; l < factor; ++l) {
+    nextSample.Draw<kDraws - kDraws / 2>();
+    followerLevel(l);
+  }
   d.previousInput = current;
   d.followerAverage = average;
   d.follower = average + kTiny;
