@@ -317,8 +317,11 @@ template <typename V>
 [[gnu::always_inline]] inline Parts<V> CosKernel(V x, V y) {
   const Parts<V> square = TwoProduct(x, x);
   const V z = square.hi;
-  const V r = z * (kCosTail[0] +
-                   z * (kCosTail[1] + z * (kCosTail[2] + z * (kCosTail[3] + z * (kCosTail[4] + z * kCosTail[5])))));
+  // In pairs of terms: a shorter chain of dependent operations than one term after the other.
+  const V z2 = z * z;
+  const V z4 = z2 * z2;
+  const V r = z * (((kCosTail[0] + z * kCosTail[1]) + z2 * (kCosTail[2] + z * kCosTail[3])) +
+                   z4 * (kCosTail[4] + z * kCosTail[5]));
   const V halfZ = 0.5 * z;
   const V w = 1.0 - halfZ;
   return {w, (((1.0 - w) - halfZ) + (z * r - x * y)) - 0.5 * square.lo};

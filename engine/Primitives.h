@@ -102,10 +102,11 @@ template <typename V>
   return math::Cos(x + x - std::numbers::pi);
 }
 
+// 2 cos^2(x) x / 2, without the exact factors 2 and 1 / 2 (each would lengthen the chain by a product).
 template <typename V>
 [[gnu::always_inline]] inline V CosineSquaredWeight(V x) {
   const V a = math::Cos(x);
-  return 2.0 * a * a * x * 0.5;
+  return a * a * x;
 }
 
 // Callers keep x within 0..2; outside, the result is not a number.
@@ -282,12 +283,13 @@ template <typename V, typename Q>
   slot.a2 = (1.0 - k / q + k * k) * n;
 }
 
-// Transposed direct form II; every stored state carries kTiny.
+// Transposed direct form II; every stored state carries kTiny, added to the terms known before the input so that
+// the output waits on one product and one sum after the input (filters in series wait on each other).
 template <typename V>
 [[gnu::always_inline]] inline V RunBiquad(Biquad<V>& slot, V x) {
-  const V y = slot.b0 * x + slot.z1 + kTiny;
-  slot.z1 = slot.b1 * x + slot.z2 - slot.a1 * y + kTiny;
-  slot.z2 = slot.b2 * x - slot.a2 * y + kTiny;
+  const V y = slot.b0 * x + (slot.z1 + kTiny);
+  slot.z1 = (slot.b1 * x + (slot.z2 + kTiny)) - slot.a1 * y;
+  slot.z2 = (slot.b2 * x + kTiny) - slot.a2 * y;
   return y;
 }
 

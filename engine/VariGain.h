@@ -118,10 +118,12 @@ inline VariSaturationInputs StartVariSaturation(VariGainStage& stage, CharacterF
   const Lanes y = RunBiquad(stage.band, work);
   const double difference = y[0] - y[1];
   const double sum = y[1] + y[0];
-  const double halfWeighted = CosineSquaredWeight(difference) * 0.5;
+  const double weighted = CosineSquaredWeight(difference);
+  const double halfWeighted = weighted * 0.5;
 
-  // cos(2x - pi) as 1 - 2 cos^2 x: the cosine of a small argument needs no reduction.
-  const double cosine = math::Cos(4.0 * halfWeighted);
+  // cos(2x - pi) as 1 - 2 cos^2 x: the cosine of a small argument needs no reduction. (4 halfWeighted is
+  // weighted + weighted exactly, a step shorter.)
+  const double cosine = math::Cos(weighted + weighted);
   double harmonic = 1.0 - 2.0 * cosine * cosine;
   Biquad<Lanes>& shared = character.*kSharedHarmonicHighPass;
   harmonic = RunBiquadLane(shared, 1, RunBiquadLane(shared, 0, harmonic));
