@@ -148,7 +148,7 @@ inline double DbToGain(double db) { return math::Exp(db * 0.1151292546497); }
 // The stored state and the result differ by kTiny.
 template <typename V, typename X, typename C>
 [[gnu::always_inline]] inline V OnePoleSmooth(V& state, X x, C c) {
-  const V n = (1.0 - V(c)) * state + V(c) * V(x) + kTiny;
+  const V n = (1.0 - V(c)) * state + (V(c) * V(x) + kTiny);  // the state's chain: one product, one sum
   state = n;
   return n + kTiny;
 }

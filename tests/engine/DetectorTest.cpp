@@ -255,8 +255,9 @@ TEST(Detector, MuDiffDeepensTheReduction) {
 struct FollowerReference {
   double o, rateWeight, followCoefficient, settleCoefficient, noiseWeight, muWeight, rateFactor, threshold;
 
+  // The one-pole smoother, 1e-15 added to the input's share.
   static double Smooth(double& state, double x, double c) {
-    state = (1.0 - c) * state + c * x + 1e-15;
+    state = (1.0 - c) * state + (c * x + 1e-15);
     return state + 1e-15;
   }
   static double Clamped(double v) { return v > 1.0 ? 1.0 : (v < 0.0 ? 1e-15 : v); }
