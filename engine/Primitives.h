@@ -48,12 +48,13 @@ template <typename V>
 template <typename A, typename B, typename X, typename V = ValueOf<A, B, X>>
 [[gnu::always_inline]] inline V NormaliseRange(A a, B b, X x) {
   if constexpr (std::is_same_v<A, double> && std::is_same_v<B, double>) {
-    // Fixed bounds: the empty range is decided once.
+    // Fixed bounds: the empty range is decided once, and the division is a product with the reciprocal (folded
+    // where the bounds are constants).
     const double width = b - a;
     if (width == 0.0) {
       return V(kTiny);
     }
-    return ClampPosition((V(x) - a) / width);
+    return ClampPosition((V(x) - a) * (1.0 / width));
   } else {
     // ClampPosition, with an empty range giving kTiny as a negative position does.
     const V width = V(b) - V(a);
