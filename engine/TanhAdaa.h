@@ -33,15 +33,12 @@ inline constexpr std::array<double, 8> kDilogDenominator = {
     -0.0032116618742475188,
 };
 
-// Horner's scheme from the highest power down.
+// In pairs of terms (Estrin's scheme): four steps of dependent operations where Horner's scheme takes seven.
 template <typename V>
-[[gnu::always_inline]] inline V EvaluatePolynomial(const std::array<double, 8>& coefficients, V z) {
-  V value = coefficients.back();
-#pragma GCC unroll 8
-  for (int power = static_cast<int>(coefficients.size()) - 2; power >= 0; --power) {
-    value = value * z + coefficients[static_cast<std::size_t>(power)];
-  }
-  return value;
+[[gnu::always_inline]] inline V EvaluatePolynomial(const std::array<double, 8>& c, V z) {
+  const V z2 = z * z;
+  const V z4 = z2 * z2;
+  return ((c[0] + c[1] * z) + z2 * (c[2] + c[3] * z)) + z4 * ((c[4] + c[5] * z) + z2 * (c[6] + c[7] * z));
 }
 
 // The real dilogarithm Li2(x) for every real x (the real part above 1). Each range is reduced to y in [0, 1/2]
