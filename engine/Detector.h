@@ -136,15 +136,18 @@ inline DetectorConstantsOfBlock DetectorConstantsFor(const BlockValues& block) {
 // time in each sub-step beside the loops' chains. Each loop is split into the chain that carries a state from one
 // sub-step to the next and the work that does not depend on it, so that the processor can overlap sub-steps (a
 // sub-step's work is a long sequence of dependent operations; run in one piece with its chain, the next sub-step
-// could not start before it ends); each value is computed exactly as in one pass. The loops work on copies of the
-// cells, which the compiler can keep in registers.
+// could not start before it ends); each value is computed exactly as in one pass. Each half works on copies of the
+// cells it uses, which the compiler can keep in registers, and writes back only those.
 
 // The level follower; returns the follower's mean of the sample.
 template <int kDraws>
 inline Lanes RunLevelFollower(LevelDetector& detector, Lanes input, const DetectorLanes& s,
                               const DetectorConstantsOfBlock& k, const BlockValues& block, int factor,
                               LaneNoise followerBits, NoiseDraws& draws) {
-  LevelDetector d = detector;
+  struct {
+    Lanes previousInput, lastSubStepInput, changeSmoother, followerAverage, ratioSmoother, deadZoneAverager;
+  } d{detector.previousInput,   detector.lastSubStepInput, detector.changeSmoother,
+      detector.followerAverage, detector.ratioSmoother,    detector.deadZoneAverager};
   NoiseDraws nextSample = draws;
   const Lanes o = k.o;
   const LaneSubStepTables& tables = block.laneSubSteps;
@@ -217,10 +220,13 @@ inline Lanes RunLevelFollower(LevelDetector& detector, Lanes input, const Detect
     nextSample.Draw<kDraws - kDraws / 2>();
     followerLevel(l);
   }
-  d.previousInput = current;
-  d.followerAverage = average;
-  d.follower = average + kTiny;
-  detector = d;
+  detector.previousInput = current;
+  detector.followerAverage = average;
+  detector.follower = average + kTiny;
+  detector.lastSubStepInput = d.lastSubStepInput;
+  detector.changeSmoother = d.changeSmoother;
+  detector.ratioSmoother = d.ratioSmoother;
+  detector.deadZoneAverager = d.deadZoneAverager;
   draws = nextSample;
   return o * sum;
 }
@@ -230,7 +236,9 @@ template <int kDraws>
 inline void RunEnvelope(LevelDetector& detector, Lanes followerMean, const DetectorLanes& s,
                         const DetectorConstantsOfBlock& k, const BlockValues& block, int factor, LaneNoise envelopeBits,
                         NoiseDraws& draws) {
-  LevelDetector d = detector;
+  struct {
+    Lanes previousAverage, levelAverager, envelope, envelopeAverager;
+  } d{detector.previousAverage, detector.levelAverager, detector.envelope, detector.envelopeAverager};
   NoiseDraws nextSample = draws;
   const Lanes o = k.o;
   const LaneSubStepTables& tables = block.laneSubSteps;
@@ -292,11 +300,11 @@ inline void RunEnvelope(LevelDetector& detector, Lanes followerMean, const Detec
     }
     envelopeChain(l);
   }
-  d.envelopeAverager = target;
-  d.envelope = target - (target - olderTarget) * 0.5;
-  d.previousAverage = followerMean;
-  d.level = o * sum;
-  detector = d;
+  detector.envelopeAverager = target;
+  detector.envelope = target - (target - olderTarget) * 0.5;
+  detector.previousAverage = followerMean;
+  detector.level = o * sum;
+  detector.levelAverager = d.levelAverager;
   draws = nextSample;
 }
 
