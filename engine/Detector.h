@@ -192,10 +192,9 @@ inline Lanes RunLevelFollower(LevelDetector& detector, Lanes input, const Detect
     const Lanes level = changeLevel[at] + smoothedRatio[at] * interpolated[at];
     // LimitWeight(CubicSoftClip(p)) and then SmoothCrossfade(1, level, weight): p lies in 0..1 (or is not a
     // number), where the soft clip gives 0..0.852 and neither its clamp nor the weights' limits change anything,
-    // and the factor 1 is exact; written out without them, the crossfade as 1 + w^2 (3 - 2w) (level - 1) and the
-    // fixed range's division as a product, each grouped for the shortest chain of dependent operations.
-    constexpr double kInvWidth = 1.0 / (kDetector.levelWeightCeiling - kDetector.levelWeightFloor);
-    const Lanes p = ClampPosition((level - kDetector.levelWeightFloor) * kInvWidth);
+    // and the factor 1 is exact; written out without them, the crossfade as 1 + w^2 (3 - 2w) (level - 1), each
+    // grouped for the shortest chain of dependent operations.
+    const Lanes p = NormaliseRange(kDetector.levelWeightFloor, kDetector.levelWeightCeiling, level);
     const Lanes weight = p - (p * 0.1481495) * (p * p);
     const Lanes attack = (weight * weight) * (3.0 - (weight + weight));
     const Lanes shapedLevel = 1.0 + attack * (level - 1.0);
