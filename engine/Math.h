@@ -104,6 +104,22 @@ template <typename V>
 
 // --- log ---
 
+// x = 2^k z for positive, finite, normal x, with z in [lowest, 2 lowest) where `lowest` holds the bit pattern of
+// the interval's lower end: z exactly, and k as a double.
+template <typename V>
+struct ExponentSplit {
+  V z, k;
+};
+template <typename V>
+[[gnu::always_inline]] inline ExponentSplit<V> SplitExponent(V x, std::uint64_t lowest) {
+  using Bits = BitsFor<V>;
+  const Bits bits = BitsOf(x);
+  // The 12 bits above the mantissa of x's offset from `lowest`, read as a signed number: the exponent k.
+  const Bits k12 = (((bits - Constant<V>(lowest)) >> 52) ^ Constant<V>(0x800)) - Constant<V>(0x800);
+  constexpr double kShifter = 0x1.8p52;
+  return {FromBits(bits - (k12 << 52)), FromBits(k12 + BitsOf(V(kShifter))) - kShifter};
+}
+
 // ln x = hi + lo unevaluated (|lo| well below hi), for positive, finite, normal x; `exponent` is added to x's.
 // x = 2^k z with z in [0.689, 1.379); z = c (1 + r) with c from the table, |r| <= 2^-8, where z times 1 / c
 // splits into two exact products so that r is exact; ln(1 + r) - r by its series (to r^7: the rest is below
@@ -114,11 +130,9 @@ template <typename V>
   const Bits bits = BitsOf(x);
   const Bits offset = bits - Constant<V>(kLogOffset);
   const Bits index = (offset >> (52 - kLogTableBits)) & Constant<V>((1U << kLogTableBits) - 1);
-  // The 12 bits above the mantissa, read as a signed number: the exponent k.
-  const Bits k12 = ((offset >> 52) ^ Constant<V>(0x800)) - Constant<V>(0x800);
-  const V z = FromBits(bits - (k12 << 52));
-  constexpr double kShifter = 0x1.8p52;
-  const V k = (FromBits(k12 + BitsOf(V(kShifter))) - kShifter) + exponent;
+  const ExponentSplit<V> split = SplitExponent(x, kLogOffset);
+  const V z = split.z;
+  const V k = split.k + exponent;
 
   const V invc = Lookup(kLogTable.data(), index, &LogEntry::invc);
   const V logcHi = Lookup(kLogTable.data(), index, &LogEntry::logcHi);
@@ -183,13 +197,10 @@ template <typename V>
 // rounding errors of the rest weigh little beside it.
 template <typename V>
 [[gnu::always_inline]] inline V LogOfNormalShort(V x) {
-  using Bits = BitsFor<V>;
   constexpr std::uint64_t kSqrtHalf = 0x3fe6a09e667f3bcdULL;
-  const Bits bits = BitsOf(x);
-  const Bits k12 = (((bits - Constant<V>(kSqrtHalf)) >> 52) ^ Constant<V>(0x800)) - Constant<V>(0x800);
-  const V f = FromBits(bits - (k12 << 52)) - 1.0;
-  constexpr double kShifter = 0x1.8p52;
-  const V k = FromBits(k12 + BitsOf(V(kShifter))) - kShifter;
+  const ExponentSplit<V> split = SplitExponent(x, kSqrtHalf);
+  const V f = split.z - 1.0;
+  const V k = split.k;
   const V s = f / (f + 2.0);
   const V s2 = s * s;
   const V s4 = s2 * s2;
