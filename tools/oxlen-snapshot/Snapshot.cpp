@@ -1,9 +1,7 @@
 #include "tools/oxlen-snapshot/Snapshot.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 #include "core/Oxlen.h"
@@ -43,15 +41,7 @@ const char* const kUsage =
 
 namespace {
 
-double ParseNumber(const std::string& text, const std::string& option) {
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) {
-    throw BadInput(option + ": \"" + text + "\" is not a number");
-  }
-  return value;
-}
+using tool_cli::ParseNumber;
 
 // count numbers separated by commas.
 std::vector<double> ParseNumbers(const std::string& text, std::size_t count, const std::string& option) {
@@ -112,13 +102,8 @@ platform::IKeyPress KeyNamed(const std::string& name) {
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
-  std::vector<std::string> positional;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto next = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw BadInput(arg + " needs a value");
-      return args[++i];
-    };
+  const char* const usageLine = "usage: oxlen-snapshot OUT.png [options] (--help for the options)";
+  options.outputPath = tool_cli::ReadArguments(args, usageLine, [&](const std::string& arg, const auto& next) {
     if (arg == "--scale") {
       const double scale = ParseNumber(next(), arg);
       if (!(scale >= 0.25 && scale <= 8.0)) throw BadInput("--scale: the scale must be from 0.25 to 8");
@@ -156,14 +141,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
       step.kind = InputStep::Kind::Key;
       step.key = KeyNamed(next());
       options.steps.push_back(step);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw BadInput("unknown option " + arg);
     } else {
-      positional.push_back(arg);
+      return false;
     }
-  }
-  if (positional.size() != 1) throw BadInput("usage: oxlen-snapshot OUT.png [options] (--help for the options)");
-  options.outputPath = positional[0];
+    return true;
+  });
   return options;
 }
 

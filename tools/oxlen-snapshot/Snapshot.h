@@ -6,12 +6,12 @@
 
 #include <array>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/graphics/IGraphics.h"
+#include "tools/CommandLine.h"
 
 namespace oxlen {
 class Oxlen;
@@ -21,10 +21,7 @@ namespace snapshot {
 
 extern const char* const kUsage;
 
-// Bad command line: one line for stderr, exit status 2.
-struct BadInput : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using tool_cli::BadInput;
 
 // One input step, in layout units, delivered as a window would.
 struct InputStep {

@@ -5,7 +5,6 @@
 // exit status 1.
 
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,15 +42,8 @@ int Compare(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& arg : args) {
-    if (arg == "--help") {
-      std::fputs(snapshot::kUsage, stdout);
-      return 0;
-    }
-  }
-  if (!args.empty() && args[0] == "--compare") return Compare(args);
-  try {
+  return tool_cli::ToolMain(argc, argv, "oxlen-snapshot", snapshot::kUsage, [](const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "--compare") return Compare(args);
     const snapshot::Options options = snapshot::ParseOptions(args);
     const std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance({}));
     if (!plugin) {
@@ -64,11 +56,5 @@ int main(int argc, char** argv) {
       return 1;
     }
     return 0;
-  } catch (const snapshot::BadInput& bad) {
-    std::fprintf(stderr, "oxlen-snapshot: %s\n", bad.what());
-    return 2;
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "oxlen-snapshot: %s\n", failure.what());
-    return 1;
-  }
+  });
 }
