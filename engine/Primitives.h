@@ -238,17 +238,18 @@ struct Biquad {
 
 using BiquadSlot = Biquad<double>;
 
-// Highest design frequency, as a fraction of the rate the filter runs at. From half the rate on tan(pi f / fs)
-// means nothing (negative, or infinite at half the rate) and the filter blows up; the fixed bands reach 10.9 kHz,
-// above half of any rate below 21.8 kHz, so at low rates they sit at this fraction instead. No design reaches
-// it at 44.1 kHz and above (the highest there is 10893 Hz at 44.1 kHz, 0.247), where results stay as they were.
-inline constexpr double kMaxDesignFraction = 0.45;
+// Where a design would reach half the rate its filter runs at, tan(pi f / fs) means nothing (infinite at half the
+// rate, negative beyond) and the filter blows up; such a design is made at this fraction of the rate instead. The
+// fixed bands reach 10.9 kHz, half of 21.8 kHz: only rates below that lose anything, and every design below half
+// the rate (22.05 kHz and above) is made exactly as asked, however close to it.
+inline constexpr double kFallbackDesignFraction = 0.45;
 
-// K = tan(pi f / fs) for a frequency given as its fraction f / fs of the filter's rate, limited to
-// kMaxDesignFraction (a fraction that is not a number passes). Every design takes its K from here.
+// K = tan(pi f / fs) for a frequency given as its fraction f / fs of the filter's rate; a fraction of one half or
+// more is designed at kFallbackDesignFraction (a fraction that is not a number passes). Every design takes its K
+// from here.
 template <typename V>
 [[gnu::always_inline]] inline V PrewarpedFraction(V fraction) {
-  const V limited = Select(fraction > kMaxDesignFraction, V(kMaxDesignFraction), fraction);
+  const V limited = Select(fraction >= 0.5, V(kFallbackDesignFraction), fraction);
   return math::Tan(limited * std::numbers::pi);
 }
 

@@ -1,5 +1,6 @@
-// Sample rates from 8 kHz up to 22.05 kHz, where the fixed bands (up to 10.9 kHz) lie above half the rate: every
-// filter stays stable, and the engine compresses as it does at 44.1 kHz.
+// Sample rates from 8 kHz up to 22.05 kHz, where the fixed bands (up to 10.9 kHz) lie above or close to half the
+// rate: every filter stays stable, those below half the rate are designed as asked, and the engine compresses as it
+// does at 44.1 kHz.
 
 #include <gtest/gtest.h>
 
@@ -77,14 +78,34 @@ TEST(LowSampleRates, EveryFilterStaysStable) {
   }
 }
 
-TEST(LowSampleRates, BandsAboveTheLimitAreDesignedAtIt) {
-  // The 10893 Hz band: at 0.45 of the rate below 24.2 kHz, where it is, above.
-  for (const double rate : {8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 24500.0, 44100.0}) {
+// What a bilinear design with prewarping keeps exactly at its design frequency: a constant-peak band-pass passes
+// it at unity, a second-order low- or high-pass with quality q has the gain q there.
+double GainAtDesignFrequency(const FixedFilterDesign& d) { return d.design == FilterDesign::BandPass ? 1.0 : d.q; }
+
+TEST(LowSampleRates, DesignsBelowHalfTheRateAreMadeAsAsked) {
+  // At 22.05 kHz the 10893 Hz band lies at 0.494 of the rate, close to half of it but below; nothing is moved.
+  for (const double rate : {22050.0, 24000.0, 44100.0}) {
     EngineHarness h(rate);
     h.SetUpOnly();
-    const double expected = std::min(10893.0, 0.45 * rate);
+    for (const auto& row : kCharacterFilterDesigns) {
+      const double runRate = row.filter == &CharacterFilters::reductionHighPass9274 ? 2.0 * rate : rate;
+      const BiquadSlot f = ChannelFilter(h.State().character.filters.*row.filter, 0);
+      const double frequency = row.design.frequency;
+      EXPECT_NEAR(Magnitude(f, frequency, runRate), GainAtDesignFrequency(row.design), 1e-6)
+          << frequency << " Hz at " << rate << " Hz";
+    }
+    const BiquadSlot side = h.State().vari.sideBand;
+    EXPECT_NEAR(Magnitude(side, kSideBandDesign.frequency, rate), 1.0, 1e-6) << rate;
+  }
+}
+
+TEST(LowSampleRates, BandsFromHalfTheRateOnAreDesignedAtTheFallback) {
+  // The 10893 Hz band reaches half the rate below 21.786 kHz; there it sits at 0.45 of the rate.
+  for (const double rate : {8000.0, 11025.0, 16000.0, 21700.0}) {
+    EngineHarness h(rate);
+    h.SetUpOnly();
     const BiquadSlot band = ChannelFilter(h.State().character.filters.band10893, 0);
-    EXPECT_NEAR(BandCentre(band, rate), expected, 1e-6 * expected) << rate;
+    EXPECT_NEAR(BandCentre(band, rate), 0.45 * rate, 1e-6 * rate) << rate;
   }
 }
 
