@@ -1,7 +1,6 @@
 #include "presets/UserPresetFiles.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "core/FactoryPresets.h"
 #include "platform/AppDataFolder.h"
+#include "platform/PendingFile.h"
 
 namespace oxlen {
 namespace {
@@ -79,14 +79,9 @@ std::string ReadTextFile(const std::string& path) {
 
 bool WriteTextFile(const std::string& path, std::string_view text) {
   try {
-    std::filesystem::path file = platform::FileSystemPath(ExpandAppDataPath(path));
+    const std::filesystem::path file = platform::FileSystemPath(ExpandAppDataPath(path));
     if (file.empty()) return false;
     std::error_code error;
-    // A file the user linked elsewhere is replaced where it lives; the link stays.
-    if (std::filesystem::is_symlink(file, error)) {
-      file = std::filesystem::weakly_canonical(file, error);
-      if (error) return false;
-    }
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty()) {
       const bool folderThere = std::filesystem::exists(folder, error);
@@ -96,26 +91,10 @@ bool WriteTextFile(const std::string& path, std::string_view text) {
         if (error) return false;
       }
     }
-    // Written beside the file, then put in its place: a write that fails part-way (a full disk) leaves the
-    // earlier file whole, and a reader never sees half a preset.
-    std::filesystem::path written = file;
-    written += ".saving";
-    {
-      std::ofstream out(written, std::ios::out | std::ios::binary | std::ios::trunc);
-      if (!out.is_open()) return false;
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      out.close();
-      if (out.fail()) {
-        std::filesystem::remove(written, error);
-        return false;
-      }
-    }
-    std::filesystem::rename(written, file, error);
-    if (error) {
-      std::filesystem::remove(written, error);
-      return false;
-    }
-    return true;
+    // Another instance or host may save the same slot at the same moment, and a preset pack may have put links
+    // in the folder: each save writes a file of its own and renames it over the slot's, so the slot holds one
+    // whole save and a link in the folder, the slot file's included, is replaced, never written through.
+    return platform::ReplaceFileWith(file, text, error);
   } catch (...) {
     return false;
   }

@@ -36,8 +36,9 @@ std::string ExpandAppDataPath(const std::string& path);
 // The whole content of the file, or MissingFileText when it is missing, cannot be read, or is empty.
 std::string ReadTextFile(const std::string& path);
 
-// Creates the file's missing folders and replaces the file by one holding the text. True only when the whole
-// text was written; otherwise the earlier file, if any, stays as it was.
+// Creates the file's missing folders and replaces the file by one holding the text (platform::PendingFile: a
+// link at the file's name is replaced, not written through). True only when the whole text was written;
+// otherwise the earlier file, if any, stays as it was.
 bool WriteTextFile(const std::string& path, std::string_view text);
 
 // Removes the file; true when a file was removed.
