@@ -46,7 +46,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -55,6 +54,7 @@
 #include <vector>
 
 #include "core/Oxlen.h"
+#include "platform/PendingFile.h"
 #include "tools/hosts/RenderModule.h"
 
 namespace {
@@ -325,18 +325,11 @@ class SignalsHeld {
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-// A file written under a new name of its own in the final path's folder: created exclusively (never an existing
-// file, never through a symbolic link), renamed over the final path by Commit, removed otherwise.
+// A file written under a new name of its own in the final path's folder (platform::PendingFile), renamed over the
+// final path by Commit, removed otherwise, also by the signal handler.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& finalPath) : finalPath_(finalPath) {
-    struct stat existing {};
-    if (::stat(finalPath.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
-      throw RenderFailure("cannot write " + finalPath + ": it is a folder");
-    }
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof(kLetters) - 2);
     const SignalsHeld held;
     for (int slot = 0; slot < kTemporarySlots; ++slot) {
       if (temporaryInUse[slot] == 0) {
@@ -347,70 +340,49 @@ class TemporaryFile {
     if (slot_ < 0) {
       throw RenderFailure("cannot write " + finalPath + ": too many files at once");
     }
-    constexpr int kAttempts = 100;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      std::string path = finalPath + ".partial-";
-      for (int i = 0; i < 6; ++i) path += kLetters[letter(random)];
-      if (path.size() >= PATH_MAX) {
-        throw RenderFailure("cannot write " + finalPath + ": the path is too long");
-      }
-      fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd_ >= 0) {
-        path_ = path;
-        std::memcpy(temporaryPaths[slot_], path.c_str(), path.size() + 1);
-        temporaryInUse[slot_] = 1;
-        return;
-      }
-      if (errno != EEXIST) {
-        throw RenderFailure("cannot write " + finalPath + ": " + ErrnoText(errno));
-      }
+    std::error_code error;
+    file_ = platform::PendingFile::Beside(finalPath, error);
+    if (!file_.HoldsFile()) {
+      throw RenderFailure("cannot write " + finalPath + ": " +
+                          (error == std::errc::is_a_directory ? std::string("it is a folder") : error.message()));
     }
-    throw RenderFailure("cannot write " + finalPath + ": no free temporary name beside it");
+    const std::string& path = file_.TemporaryPath().native();
+    if (path.size() >= PATH_MAX) {
+      file_.Discard();
+      throw RenderFailure("cannot write " + finalPath + ": the path is too long");
+    }
+    std::memcpy(temporaryPaths[slot_], path.c_str(), path.size() + 1);
+    temporaryInUse[slot_] = 1;
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    if (!path_.empty()) {
-      const SignalsHeld held;
-      ::unlink(path_.c_str());
+    const SignalsHeld held;
+    if (file_.HoldsFile()) {  // not committed; its slot may since serve another file otherwise
+      file_.Discard();
       temporaryInUse[slot_] = 0;
     }
   }
 
-  int Descriptor() const { return fd_; }
-  // The descriptor now belongs to the caller (a stdio stream that closes it).
-  int ReleaseDescriptor() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
+  // Stays open until Commit, which flushes it to the disk.
+  int Descriptor() const { return file_.NativeHandle(); }
   const std::string& FinalPath() const { return finalPath_; }
 
-  // Closes the descriptor when still held, then puts the file in place. Call with the signals held when more
-  // than one file is committed.
+  // Puts the file in place. Call with the signals held when more than one file is committed.
   void Commit() {
-    if (fd_ >= 0) {
-      const int fd = ReleaseDescriptor();
-      if (::close(fd) != 0) {
-        throw RenderFailure("cannot write " + finalPath_ + ": " + ErrnoText(errno));
-      }
-    }
     const SignalsHeld held;
-    if (::rename(path_.c_str(), finalPath_.c_str()) != 0) {
-      throw RenderFailure("cannot write " + finalPath_ + ": " + ErrnoText(errno));
-    }
-    path_.clear();
+    std::error_code error;
+    const bool committed = file_.Commit(error);
     temporaryInUse[slot_] = 0;
+    if (!committed) {
+      throw RenderFailure("cannot write " + finalPath_ + ": " + error.message());
+    }
   }
 
  private:
   std::string finalPath_;
-  std::string path_;  // empty once committed
+  platform::PendingFile file_;
   int slot_ = -1;
-  int fd_ = -1;
 };
 
 // The output sound file, written under a temporary name (TemporaryFile).
@@ -450,7 +422,11 @@ class PendingOutput {
 class PendingMeters {
  public:
   explicit PendingMeters(const std::string& path) : file_(path) {
-    const int fd = file_.ReleaseDescriptor();
+    // The stream has a descriptor of its own, so the file stays open after the stream closes, for Commit.
+    const int fd = ::fcntl(file_.Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+      throw RenderFailure("cannot write " + path + ": " + ErrnoText(errno));
+    }
     stream_.reset(::fdopen(fd, "w"));
     if (!stream_) {
       const int error = errno;
