@@ -22,7 +22,8 @@
 //
 // OUT and the --meters file are written under new names of their own in their folders and renamed into place
 // when complete; a failed or interrupted (SIGINT, SIGTERM, SIGHUP) render removes them and leaves any earlier
-// file as it was.
+// file as it was. IN, OUT and the meters file must be three different files: naming one file twice (by any
+// spelling or link) is bad input.
 //
 // Like a host, creating the object applies the user's default preset (the user preset file of slot 0 in
 // $XDG_DATA_HOME/Tellmarsh/Oxlen Presets/, else ~/.local/share/...); point XDG_DATA_HOME at an empty folder for a
@@ -44,6 +45,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -141,6 +143,26 @@ ParamSetting ParseSetting(std::string_view text, bool normalized) {
   return setting;
 }
 
+// Whether two paths name one file: for files that are there, one file by identity (device and inode, so a
+// link, a hard link or another spelling counts); for files not there yet, one path once made absolute with its
+// links, "." and ".." resolved.
+bool SameFile(const std::string& first, const std::string& second) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const bool firstThere = fs::exists(first, error);
+  const bool secondThere = fs::exists(second, error);
+  if (firstThere && secondThere) {
+    return fs::equivalent(first, second, error) && !error;
+  }
+  if (firstThere || secondThere) {
+    return false;  // a path that resolves to an existing file names one itself
+  }
+  const fs::path firstResolved = fs::weakly_canonical(fs::absolute(first, error), error);
+  if (error) return false;
+  const fs::path secondResolved = fs::weakly_canonical(fs::absolute(second, error), error);
+  return !error && firstResolved == secondResolved;
+}
+
 Options ParseOptions(int argc, char** argv) {
   Options options;
   std::vector<std::string> positional;
@@ -199,6 +221,17 @@ Options ParseOptions(int argc, char** argv) {
   }
   options.inputPath = positional[0];
   options.outputPath = positional[1];
+  // Each file is renamed into place whole, so a file named twice would be replaced by the other: the source by
+  // its render, or the output by the meters.
+  if (SameFile(options.inputPath, options.outputPath)) {
+    throw BadInput("IN and OUT are the same file");
+  }
+  if (!options.metersPath.empty() && SameFile(options.inputPath, options.metersPath)) {
+    throw BadInput("IN and the meters file are the same file");
+  }
+  if (!options.metersPath.empty() && SameFile(options.outputPath, options.metersPath)) {
+    throw BadInput("OUT and the meters file are the same file");
+  }
   if (options.pluginPath.empty()) {
     // The built-in object's parameters; a module's own list is checked by its host side.
     for (const ParamSetting& setting : options.settings) {
@@ -804,8 +837,9 @@ constexpr const char* kUsage =
     "  --plugin PATH               render through a VST3 bundle, a VST2 module or an AAX module of ours\n"
     "  --list                      list the parameters\n"
     "\n"
-    "Creating the object applies the user's default preset; point XDG_DATA_HOME at an empty folder for a render\n"
-    "that depends only on its options. Bad input: exit status 2 and no OUT file.\n";
+    "IN, OUT and the meters file must be three different files. Creating the object applies the user's default\n"
+    "preset; point XDG_DATA_HOME at an empty folder for a render that depends only on its options. Bad input:\n"
+    "exit status 2 and no OUT file.\n";
 
 }  // namespace
 

@@ -403,6 +403,50 @@ TEST_F(RenderToolTest, AFailedRenderLeavesNoFiles) {
   }
 }
 
+// IN, OUT and the meters file must be three files: one file named twice, by any spelling, through a link or a
+// hard link, or (for files not there yet) by two spellings of one path, is refused before anything is written.
+TEST_F(RenderToolTest, OneFileNamedTwiceIsRefusedWithNothingWritten) {
+  ASSERT_TRUE(testsupport::WriteWav(Path("source.wav"), TestSignal(2, 3000, 0.5), 48000, SF_FORMAT_PCM_16));
+  const std::string source = ReadBytes(Path("source.wav"));
+  fs::remove(Path("source.wav"));
+  // The same files for every case.
+  const auto prepare = [&] {
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+    WriteBytes(Path("in.wav"), source);
+    fs::create_directory(Path("sub"));
+    fs::create_symlink(Path("in.wav"), Path("link.wav"));
+    fs::create_hard_link(Path("in.wav"), Path("hard.wav"));
+    WriteBytes(Path("earlier.csv"), "earlier");
+  };
+  const auto quoted = [this](const std::string& name) { return "'" + Path(name) + "'"; };
+  const std::string cases[] = {
+      Files("in.wav", "in.wav"),
+      Files("in.wav", "link.wav"),
+      Files("in.wav", "sub/../in.wav"),
+      Files("in.wav", "in.wav") + " --plugin " + quoted("no-such-module.so"),
+      Files("in.wav", "out.wav") + " --meters " + quoted("in.wav"),
+      Files("in.wav", "out.wav") + " --meters " + quoted("hard.wav"),
+      Files("in.wav", "out.wav") + " --meters " + quoted("./sub/../link.wav"),
+      Files("in.wav", "out.wav") + " --meters " + quoted("out.wav"),
+      Files("in.wav", "out.wav") + " --meters " + quoted("sub/../out.wav"),
+      Files("in.wav", "sub/../out.wav") + " --meters " + quoted("./out.wav"),
+      Files("in.wav", "earlier.csv") + " --meters " + quoted("./earlier.csv"),
+  };
+  for (const std::string& arguments : cases) {
+    SCOPED_TRACE(arguments);
+    prepare();
+    const RunResult run = Run(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_NE(run.errors.find("the same file"), std::string::npos) << run.errors;
+    EXPECT_TRUE(ReadBytes(Path("in.wav")) == source) << "the source was replaced";
+    EXPECT_TRUE(fs::is_symlink(Path("link.wav")));
+    EXPECT_EQ(ReadBytes(Path("earlier.csv")), "earlier");
+    EXPECT_EQ(Names(folder_),
+              (std::set<std::string>{"earlier.csv", "hard.wav", "in.wav", "link.wav", "stderr.txt", "sub"}));
+  }
+}
+
 TEST_F(RenderToolTest, UnreadableInputsAreRefusedNamingTheProblem) {
   ASSERT_TRUE(testsupport::WriteWav(Path("pcm.wav"), TestSignal(2, 1000, 0.5), 48000, SF_FORMAT_PCM_16));
   const std::string wav = ReadBytes(Path("pcm.wav"));
