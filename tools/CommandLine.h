@@ -28,10 +28,36 @@ inline double ParseNumber(const std::string& text, const std::string& what) {
   return value;
 }
 
+// A whole number, written as any number that has no fraction ("512", "5e2").
+inline int ParseWholeNumber(const std::string& text, const std::string& what) {
+  const double value = ParseNumber(text, what);
+  if (value != std::floor(value) || value < -2147483648.0 || value > 2147483647.0) {
+    throw BadInput(what + ": \"" + text + "\" is not a whole number");
+  }
+  return static_cast<int>(value);
+}
+
+// "INDEX=VALUE": a parameter index (a whole number from 0) and a value.
+struct ParamSetting {
+  int index = 0;
+  double value = 0.0;
+};
+
+inline ParamSetting ParseSetting(const std::string& text, const std::string& what) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string::npos) throw BadInput(what + " needs INDEX=VALUE");
+  const std::string index = text.substr(0, equals);
+  const double number = ParseNumber(index, what);
+  if (number < 0.0 || number > 1e6 || number != std::floor(number)) {
+    throw BadInput(what + ": \"" + index + "\" is not a parameter index");
+  }
+  return {static_cast<int>(number), ParseNumber(text.substr(equals + 1), what)};
+}
+
 // Reads the arguments: an option goes to option(name, next), which takes its value through next() and returns
-// whether it knows the option; the one argument that is not an option is returned (else BadInput(usageLine)).
+// whether it knows the option; the arguments that are not options are returned in their order.
 template <typename Option>
-std::string ReadArguments(const std::vector<std::string>& args, const char* usageLine, Option option) {
+std::vector<std::string> ReadArgumentList(const std::vector<std::string>& args, Option option) {
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -45,6 +71,13 @@ std::string ReadArguments(const std::vector<std::string>& args, const char* usag
       positional.push_back(arg);
     }
   }
+  return positional;
+}
+
+// ReadArgumentList for a tool that takes exactly one argument that is not an option (else BadInput(usageLine)).
+template <typename Option>
+std::string ReadArguments(const std::vector<std::string>& args, const char* usageLine, Option option) {
+  std::vector<std::string> positional = ReadArgumentList(args, option);
   if (positional.size() != 1) throw BadInput(usageLine);
   return positional[0];
 }

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "tools/CommandLine.h"
 #include "tools/hosts/AaxHost.h"
 
 namespace {
@@ -63,21 +64,12 @@ constexpr const char* kUsage =
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (argc != 2) {
-    std::cerr << "usage: oxlen-aax-host MODULE\n";
-    return 2;
-  }
+static int Run(const std::vector<std::string>& args) {
+  const std::string path =
+      tool_cli::ReadArguments(args, "usage: oxlen-aax-host MODULE", [](const std::string&, const auto&) { return false; });
   std::string error;
-  std::unique_ptr<AaxModule> module = AaxModule::Load(argv[1], error);
-  if (module == nullptr) {
-    std::cerr << "oxlen-aax-host: " << error << "\n";
-    return 2;
-  }
+  std::unique_ptr<AaxModule> module = AaxModule::Load(path, error);
+  if (module == nullptr) throw tool_cli::BadInput(error);
   const Registration& registration = module->Register();
   PrintRegistration(registration, std::cout);
   if (registration.result != 0 || registration.effects.empty()) return 1;
@@ -108,3 +100,5 @@ int main(int argc, char** argv) {
   }
   return ok ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return tool_cli::ToolMain(argc, argv, "oxlen-aax-host", kUsage, Run); }

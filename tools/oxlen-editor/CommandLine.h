@@ -15,20 +15,11 @@ namespace editor_tool {
 using tool_cli::BadInput;
 using tool_cli::ParseNumber;
 
-inline int ParseIndex(const std::string& text, const std::string& what) {
-  const double index = ParseNumber(text, what);
-  if (index < 0.0 || index > 1e6 || index != std::floor(index))
-    throw BadInput(what + ": \"" + text + "\" is not an index");
-  return static_cast<int>(index);
-}
-
 // "--set INDEX=VALUE": a parameter index and a normalised value.
 inline std::pair<int, double> ParseSetting(const std::string& setting, const std::string& what) {
-  const std::size_t equals = setting.find('=');
-  if (equals == std::string::npos) throw BadInput(what + " needs INDEX=VALUE");
-  const double value = ParseNumber(setting.substr(equals + 1), what);
-  if (value < 0.0 || value > 1.0) throw BadInput(what + ": a normalised value is from 0 to 1");
-  return {ParseIndex(setting.substr(0, equals), what), value};
+  const tool_cli::ParamSetting parsed = tool_cli::ParseSetting(setting, what);
+  if (parsed.value < 0.0 || parsed.value > 1.0) throw BadInput(what + ": a normalised value is from 0 to 1");
+  return {parsed.index, parsed.value};
 }
 
 // The module named on the command line; each option goes to option(name, next) (tool_cli::ReadArguments).

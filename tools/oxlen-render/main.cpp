@@ -50,30 +50,26 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "core/Oxlen.h"
 #include "platform/PendingFile.h"
+#include "tools/CommandLine.h"
 #include "tools/hosts/RenderModule.h"
 
 namespace {
 
-constexpr int kExitBadInput = 2;
-constexpr int kExitFailure = 1;
 constexpr int kMaxInputChannels = 4;
 constexpr int kMaxOutputChannels = 2;
 
 using Processor = platform::IPlugProcessor;
 
-// Bad input from the command line or the input file.
-struct BadInput : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// Bad input from the command line or the input file: exit status 2.
+using tool_cli::BadInput;
 
-// A failure that is not the caller's input (memory, a file that cannot be written).
+// A failure that is not the caller's input (memory, a file that cannot be written): exit status 1.
 struct RenderFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -105,42 +101,9 @@ std::string ExactText(double value) {
   return std::string(buffer.data(), result.ptr);
 }
 
-double ParseNumber(std::string_view text, std::string_view what) {
-  const std::string copy(text);
-  char* end = nullptr;
-  const double value = std::strtod(copy.c_str(), &end);
-  if (copy.empty() || end != copy.c_str() + copy.size()) {
-    throw BadInput(std::string(what) + ": not a number: '" + copy + "'");
-  }
-  if (std::isnan(value)) {
-    throw BadInput(std::string(what) + ": NaN is not a value");
-  }
-  return value;
-}
-
-int ParseWholeNumber(std::string_view text, std::string_view what) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    throw BadInput(std::string(what) + ": not a whole number: '" + std::string(text) + "'");
-  }
-  return value;
-}
-
-ParamSetting ParseSetting(std::string_view text, bool normalized) {
-  const std::string_view option = normalized ? "--set-normalized" : "--set";
-  const auto equals = text.find('=');
-  if (equals == std::string_view::npos) {
-    throw BadInput(std::string(option) + " takes INDEX=VALUE, not '" + std::string(text) + "'");
-  }
-  ParamSetting setting;
-  setting.index = ParseWholeNumber(text.substr(0, equals), option);
-  if (setting.index < 0) {
-    throw BadInput(std::string(option) + ": no parameter has index " + std::to_string(setting.index));
-  }
-  setting.value = ParseNumber(text.substr(equals + 1), option);
-  setting.normalized = normalized;
-  return setting;
+ParamSetting ParseSetting(const std::string& text, bool normalized) {
+  const tool_cli::ParamSetting parsed = tool_cli::ParseSetting(text, normalized ? "--set-normalized" : "--set");
+  return {parsed.index, parsed.value, normalized};
 }
 
 // Whether two paths name one file: for files that are there, one file by identity (device and inode, so a
@@ -163,53 +126,43 @@ bool SameFile(const std::string& first, const std::string& second) {
   return !error && firstResolved == secondResolved;
 }
 
-Options ParseOptions(int argc, char** argv) {
+Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const auto next = [&]() -> std::string_view {
-      if (i + 1 >= argc) {
-        throw BadInput(std::string(arg) + " needs a value");
-      }
-      return argv[++i];
-    };
-    if (arg == "--list") {
-      options.list = true;
-    } else if (arg == "--set") {
-      options.settings.push_back(ParseSetting(next(), false));
-    } else if (arg == "--set-normalized") {
-      options.settings.push_back(ParseSetting(next(), true));
-    } else if (arg == "--block") {
-      options.blockSize = ParseWholeNumber(next(), "--block");
-      if (options.blockSize < 1) {
-        throw BadInput("--block: the block size must be at least 1");
-      }
-      if (!Processor::IsSupportedBlockSize(options.blockSize)) {
-        throw BadInput("--block: the block size is at most " + std::to_string(Processor::kMaxBlockSize));
-      }
-    } else if (arg == "--tempo") {
-      options.tempo = ParseNumber(next(), "--tempo");
-      if (!Processor::IsSupportedTempo(*options.tempo)) {
-        throw BadInput("--tempo: the tempo must be from 0 to " + ExactText(Processor::kMaxTempo) + " BPM");
-      }
-    } else if (arg == "--float64") {
-      options.float64 = true;
-    } else if (arg == "--meters") {
-      options.metersPath = next();
-    } else if (arg == "--plugin") {
-      options.pluginPath = next();
-    } else if (arg == "--preset") {
-      options.program = ParseWholeNumber(next(), "--preset");
-      if (*options.program < 0) {
-        throw BadInput("--preset: no preset has a negative number");
-      }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw BadInput("unknown option " + std::string(arg));
-    } else {
-      positional.emplace_back(arg);
-    }
-  }
+  const std::vector<std::string> positional =
+      tool_cli::ReadArgumentList(args, [&](const std::string& arg, const auto& next) {
+        if (arg == "--list") {
+          options.list = true;
+        } else if (arg == "--set" || arg == "--set-normalized") {
+          options.settings.push_back(ParseSetting(next(), arg == "--set-normalized"));
+        } else if (arg == "--block") {
+          options.blockSize = tool_cli::ParseWholeNumber(next(), arg);
+          if (options.blockSize < 1) {
+            throw BadInput("--block: the block size must be at least 1");
+          }
+          if (!Processor::IsSupportedBlockSize(options.blockSize)) {
+            throw BadInput("--block: the block size is at most " + std::to_string(Processor::kMaxBlockSize));
+          }
+        } else if (arg == "--tempo") {
+          options.tempo = tool_cli::ParseNumber(next(), arg);
+          if (!Processor::IsSupportedTempo(*options.tempo)) {
+            throw BadInput("--tempo: the tempo must be from 0 to " + ExactText(Processor::kMaxTempo) + " BPM");
+          }
+        } else if (arg == "--float64") {
+          options.float64 = true;
+        } else if (arg == "--meters") {
+          options.metersPath = next();
+        } else if (arg == "--plugin") {
+          options.pluginPath = next();
+        } else if (arg == "--preset") {
+          options.program = tool_cli::ParseWholeNumber(next(), arg);
+          if (*options.program < 0) {
+            throw BadInput("--preset: no preset has a negative number");
+          }
+        } else {
+          return false;
+        }
+        return true;
+      });
   if (options.list) {
     if (!positional.empty()) {
       throw BadInput("--list takes no files");
@@ -844,28 +797,13 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-  }
-  InstallRemovalHandlers();
-  try {
-    const Options options = ParseOptions(argc, argv);
+  return tool_cli::ToolMain(argc, argv, "oxlen-render", kUsage, [](const std::vector<std::string>& args) {
+    InstallRemovalHandlers();
+    const Options options = ParseOptions(args);
     if (options.list) {
       ListParameters();
       return 0;
     }
     return options.pluginPath.empty() ? Render(options) : RenderThroughModule(options);
-  } catch (const BadInput& error) {
-    std::fprintf(stderr, "oxlen-render: %s\n", error.what());
-    return kExitBadInput;
-  } catch (const RenderFailure& error) {
-    std::fprintf(stderr, "oxlen-render: %s\n", error.what());
-    return kExitFailure;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "oxlen-render: %s\n", error.what());
-    return kExitFailure;
-  }
+  });
 }

@@ -109,14 +109,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (!(scale >= 0.25 && scale <= 8.0)) throw BadInput("--scale: the scale must be from 0.25 to 8");
       options.scale = static_cast<float>(scale);
     } else if (arg == "--set") {
-      const std::string& setting = next();
-      const std::size_t equals = setting.find('=');
-      if (equals == std::string::npos) throw BadInput("--set needs INDEX=VALUE");
-      const double index = ParseNumber(setting.substr(0, equals), arg);
-      if (index < 0.0 || index > 1e6 || index != std::floor(index)) {
-        throw BadInput("--set: \"" + setting.substr(0, equals) + "\" is not a parameter index");
-      }
-      options.settings.emplace_back(static_cast<int>(index), ParseNumber(setting.substr(equals + 1), arg));
+      const tool_cli::ParamSetting setting = tool_cli::ParseSetting(next(), arg);
+      options.settings.emplace_back(setting.index, setting.value);
     } else if (arg == "--needle" || arg == "--readout") {
       const std::vector<double> values = ParseNumbers(next(), 2, arg);
       (arg == "--needle" ? options.needle : options.readout) = std::array<double, 2>{values[0], values[1]};

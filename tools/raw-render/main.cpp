@@ -22,16 +22,14 @@
 #include <utility>
 #include <vector>
 
+#include "tools/CommandLine.h"
 #include "tools/hosts/RenderModule.h"
 
 namespace {
 
 constexpr int kExitFailure = 1;
-constexpr int kExitBadInput = 2;
 
-struct BadInput : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using tool_cli::BadInput;
 
 using Planar = std::vector<std::vector<double>>;
 
@@ -91,26 +89,6 @@ Planar TestSignal(int channels, int frames) {
   return samples;
 }
 
-// A whole command-line word read as a number by parse (std::stoi, std::stod).
-template <typename Parse>
-auto ParseNumber(const std::string& text, const char* what, Parse parse) {
-  try {
-    std::size_t used = 0;
-    const auto value = parse(text, &used);
-    if (used == text.size()) return value;
-  } catch (const std::exception&) {
-  }
-  throw BadInput(std::string("bad ") + what + ": " + text);
-}
-
-int ParseInt(const std::string& text, const char* what) {
-  return ParseNumber(text, what, [](const std::string& word, std::size_t* used) { return std::stoi(word, used); });
-}
-
-double ParseDouble(const std::string& text, const char* what) {
-  return ParseNumber(text, what, [](const std::string& word, std::size_t* used) { return std::stod(word, used); });
-}
-
 struct RenderOptions {
   std::string module;
   std::string input;
@@ -157,53 +135,66 @@ int Compare(const std::string& first, const std::string& second, double toleranc
   return largest <= tolerance ? 0 : kExitFailure;
 }
 
+enum class Mode { None, Render, TestSignal, Compare };
+
 int Run(const std::vector<std::string>& args) {
-  if (args.size() >= 3 && args[0] == "--compare") {
-    if (args.size() != 5 || args[3] != "--tolerance") throw BadInput("usage: --compare A B --tolerance T");
-    return Compare(args[1], args[2], ParseDouble(args[4], "tolerance"));
-  }
-  if (args.size() >= 2 && args[0] == "--test-signal") {
-    int channels = 0;
-    int frames = 0;
-    for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
-      if (args[i] == "--channels")
-        channels = ParseInt(args[i + 1], "channel count");
-      else if (args[i] == "--frames")
-        frames = ParseInt(args[i + 1], "frame count");
-      else
-        throw BadInput("unknown option " + args[i]);
-    }
-    if (channels < 1 || frames < 1) throw BadInput("--test-signal needs --channels and --frames");
-    WriteRaw(args[1], TestSignal(channels, frames));
-    return 0;
-  }
-  if (args.size() < 4 || args[0] != "--plugin") throw BadInput("usage: --plugin MODULE IN OUT --channels N ...");
+  Mode mode = Mode::None;
   RenderOptions options;
-  options.module = args[1];
-  options.input = args[2];
-  options.output = args[3];
-  for (std::size_t i = 4; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) throw BadInput(args[i] + " needs a value");
-    const std::string& value = args[i + 1];
-    if (args[i] == "--channels") {
-      options.channels = ParseInt(value, "channel count");
-    } else if (args[i] == "--rate") {
-      options.sampleRate = ParseDouble(value, "sample rate");
-    } else if (args[i] == "--block") {
-      options.blockSize = ParseInt(value, "block size");
-    } else if (args[i] == "--set-normalized") {
-      const std::size_t equals = value.find('=');
-      if (equals == std::string::npos) throw BadInput("--set-normalized needs INDEX=VALUE");
-      options.normalized.emplace_back(ParseInt(value.substr(0, equals), "parameter index"),
-                                      ParseDouble(value.substr(equals + 1), "normalised value"));
-    } else {
-      throw BadInput("unknown option " + args[i]);
-    }
+  int frames = 0;
+  double tolerance = -1.0;
+  const auto setMode = [&mode](Mode chosen) {
+    if (mode != Mode::None) throw BadInput("--plugin, --test-signal and --compare exclude each other");
+    mode = chosen;
+  };
+  const std::vector<std::string> files =
+      tool_cli::ReadArgumentList(args, [&](const std::string& arg, const auto& next) {
+        if (arg == "--plugin") {
+          setMode(Mode::Render);
+          options.module = next();
+        } else if (arg == "--test-signal") {
+          setMode(Mode::TestSignal);
+        } else if (arg == "--compare") {
+          setMode(Mode::Compare);
+        } else if (arg == "--channels") {
+          options.channels = tool_cli::ParseWholeNumber(next(), arg);
+        } else if (arg == "--frames") {
+          frames = tool_cli::ParseWholeNumber(next(), arg);
+        } else if (arg == "--rate") {
+          options.sampleRate = tool_cli::ParseNumber(next(), arg);
+        } else if (arg == "--block") {
+          options.blockSize = tool_cli::ParseWholeNumber(next(), arg);
+        } else if (arg == "--tolerance") {
+          tolerance = tool_cli::ParseNumber(next(), arg);
+        } else if (arg == "--set-normalized") {
+          const tool_cli::ParamSetting setting = tool_cli::ParseSetting(next(), arg);
+          options.normalized.emplace_back(setting.index, setting.value);
+        } else {
+          return false;
+        }
+        return true;
+      });
+  switch (mode) {
+    case Mode::Compare:
+      if (files.size() != 2 || tolerance < 0.0) throw BadInput("usage: --compare A B --tolerance T");
+      return Compare(files[0], files[1], tolerance);
+    case Mode::TestSignal:
+      if (files.size() != 1 || options.channels < 1 || frames < 1) {
+        throw BadInput("usage: --test-signal OUT --channels N --frames N");
+      }
+      WriteRaw(files[0], TestSignal(options.channels, frames));
+      return 0;
+    case Mode::Render:
+      if (files.size() != 2) throw BadInput("usage: --plugin MODULE IN OUT --channels N ...");
+      if (options.channels < 1) throw BadInput("--channels must be at least 1");
+      if (options.blockSize < 1) throw BadInput("--block must be at least 1");
+      options.input = files[0];
+      options.output = files[1];
+      WriteRaw(options.output, Render(options, ReadRaw(options.input, options.channels)));
+      return 0;
+    case Mode::None:
+      break;
   }
-  if (options.channels < 1) throw BadInput("--channels must be at least 1");
-  if (options.blockSize < 1) throw BadInput("--block must be at least 1");
-  WriteRaw(options.output, Render(options, ReadRaw(options.input, options.channels)));
-  return 0;
+  throw BadInput("usage: --plugin MODULE IN OUT --channels N ... (--help for the others)");
 }
 
 // What --help prints.
@@ -220,20 +211,4 @@ constexpr const char* kUsage =
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-  }
-  try {
-    return Run(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const BadInput& bad) {
-    std::fprintf(stderr, "oxlen-raw-render: %s\n", bad.what());
-    return kExitBadInput;
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "oxlen-raw-render: %s\n", failure.what());
-    return kExitFailure;
-  }
-}
+int main(int argc, char** argv) { return tool_cli::ToolMain(argc, argv, "oxlen-raw-render", kUsage, Run); }

@@ -562,7 +562,7 @@ TEST_F(RenderToolTest, ValuesOutsideTheProcessorsConditionsAreRefused) {
         {files + " --block 2000000000", "--block: the block size is at most 262144"},
         {files + " --tempo 1000.5", "--tempo: the tempo must be from 0 to 1000 BPM"},
         {files + " --tempo -1", "--tempo: the tempo must be from 0 to 1000 BPM"},
-        {files + " --tempo inf", "--tempo: the tempo must be from 0 to 1000 BPM"},
+        {files + " --tempo inf", "--tempo: \"inf\" is not a number"},
         {Files("7999.wav", "out.wav"), "has a sample rate of 7999 Hz; the supported rates are 8000 to 768000 Hz"},
         {Files("768001.wav", "out.wav"), "has a sample rate of 768001 Hz; the supported rates are 8000 to 768000 Hz"},
     };
