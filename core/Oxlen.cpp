@@ -179,6 +179,12 @@ void Oxlen::PerformComparisonRequest(int request) {
   const int slot = request & ~kAdoptSlotRequest;
   if ((request & kAdoptSlotRequest) != 0) {
     activeComparisonSlot = slot;
+    // Slot A's "Power" entry starts at 0.0 rather than unset: a switch leaving A overwrites it before anything
+    // can load it, but an adoption leaves A as it is. While A was never stored (its "Comparison slot" entry,
+    // written whenever the slot is, still unset), that entry is marked unset too, so that no later switch or copy
+    // turns the plug-in off with it.
+    auto& slotA = comparisonSlots[0];
+    if (slotA[ComparisonSlot] == UnsetComparisonValue) slotA[Power] = UnsetComparisonValue;
   } else {
     PerformComparisonSwitch(slot);
   }

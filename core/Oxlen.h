@@ -90,7 +90,8 @@ class Oxlen final : public platform::IPlugAPIBase {
   void MirrorLinkedParam(int from, int to);
   void ExclusiveModeStep(int changed, int other);
   // Comparison store requests, served by whichever thread holds the store: a switch saves the current values
-  // into the active slot and loads the new slot's entries; an adoption only makes the slot the active one.
+  // into the active slot and loads the new slot's entries; an adoption makes the slot the active one and stores no
+  // value.
   static constexpr int kAdoptSlotRequest = 1 << 8;
   void SwitchComparisonSlot(int newSlot);
   void AdoptComparisonSlot(int newSlot);

@@ -229,6 +229,70 @@ TEST_F(HookTest, ARestoreToTheOtherSlotKeepsTheRestoredValuesAndMakesThatSlotAct
   EXPECT_EQ(plugin.comparisonSlots[1][LAttack], 7.0);
 }
 
+// A restore or recall that makes slot B active stores nothing into slot A. Where A was never stored, switching
+// to it or copying it into B keeps every parameter as restored, "Power" included (its entry in A starts at 0.0,
+// not unset); where A was stored before, its entries come back.
+TEST(ComparisonRestoreTest, AfterARestoreOrRecallOnBOnlyStoredEntriesOfAReachTheParameters) {
+  struct Case {
+    const char* what;
+    bool storeAWithPowerOff;  // before the restore: "Power" off on A, then a switch to B and back on
+    bool recall;              // a recall of the current preset slot instead of a restore
+    bool copy;                // the "->" copy instead of a switch to A
+  };
+  const Case cases[] = {
+      {"restore, switch to A", false, false, false},
+      {"restore, copy A into B", false, false, true},
+      {"recall, switch to A", false, true, false},
+      {"recall, copy A into B", false, true, true},
+      {"A stored with Power off, restore, switch to A", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Oxlen fresh{platform::InstanceInfo{}};
+    if (c.storeAWithPowerOff) {
+      fresh.SetParameterValueFromHost(Power, 0);
+      fresh.SetParameterValueFromHost(ComparisonSlot, 1);
+      fresh.SetParameterValueFromHost(Power, 1);
+    }
+    if (c.recall) {
+      // The current preset slot holds a setting saved on B.
+      fresh.StoreParamValue(ComparisonSlot, 1);
+      fresh.StoreParamValue(LAttack, 7);
+      fresh.StoreParamValue(RAttack, 7);
+      fresh.ModifyCurrentPreset();
+      fresh.StoreParamValue(ComparisonSlot, 0);
+      fresh.RecallPresetSlot(fresh.activePresetIndex);
+    } else {
+      std::vector<double> values(ParamCount);
+      for (int i = 0; i < ParamCount; ++i) values[static_cast<std::size_t>(i)] = fresh.ParamAt(i)->Default();
+      values[ComparisonSlot] = 1;
+      values[LAttack] = values[RAttack] = 7;
+      platform::ByteChunk state;
+      for (double v : values) state.PutDouble(v);
+      ASSERT_EQ(fresh.UnserializeParams(state, 0), 352);
+    }
+    ASSERT_EQ(fresh.activeComparisonSlot, 1);
+    std::vector<double> expected(ParamCount);
+    for (int i = 0; i < ParamCount; ++i) expected[static_cast<std::size_t>(i)] = fresh.ParamAt(i)->Value();
+    ASSERT_EQ(expected[Power], 1.0);
+    ASSERT_EQ(expected[LAttack], 7.0);
+
+    if (c.copy) {
+      fresh.CopyComparisonAToB();
+    } else {
+      fresh.SetParameterValueFromHost(ComparisonSlot, 0);
+      expected[ComparisonSlot] = 0;
+    }
+    if (c.storeAWithPowerOff) {
+      expected[Power] = 0;  // the entry stored when A was left
+      expected[LAttack] = expected[RAttack] = 20;
+    }
+    for (int i = 0; i < ParamCount; ++i) {
+      EXPECT_EQ(fresh.ParamAt(i)->Value(), expected[static_cast<std::size_t>(i)]) << "parameter " << i;
+    }
+  }
+}
+
 // The copy buttons.
 TEST_F(HookTest, CopyIntoTheSelectedSlotLoadsItsEntriesAtOnce) {
   HostSets(ComparisonSlot, 1);

@@ -313,6 +313,43 @@ TEST_F(ComparisonCopyTest, CopyingANeverUsedBIntoAChangesNoParameter) {
   EXPECT_EQ(p.Value(Power), 1.0);
 }
 
+// A project saved on B and reopened: slot A was never stored in this object, so neither the "A" button nor the
+// "->" button changes a parameter (slot A's Power entry, 0.0 from the start, would turn the plug-in off), and
+// the host hears of nothing but the click on "A".
+TEST_F(ComparisonCopyTest, AfterARestoreOnBTheAButtonAndTheCopyIntoBKeepTheRestoredValues) {
+  for (const bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "->" : "A");
+    PluginWithEditor reopened;
+    reopened.Open();
+    platform::ByteChunk state;
+    for (int i = 0; i < ParamCount; ++i) {
+      state.PutDouble(i == ComparisonSlot ? 1.0 : i == LAttack || i == RAttack ? 7.0 : reopened.Value(i));
+    }
+    ASSERT_EQ(reopened.plugin->UnserializeParams(state, 0), 352);
+    std::vector<double> expected;
+    for (int i = 0; i < ParamCount; ++i) expected.push_back(reopened.Value(i));
+    reopened.hostEdits.clear();
+
+    if (copy) {
+      reopened.Click(143, 12);
+      EXPECT_TRUE(reopened.hostEdits.empty());
+    } else {
+      reopened.Click(116, 12);
+      expected[ComparisonSlot] = 0.0;
+      EXPECT_EQ(reopened.hostEdits, OneGesture(ComparisonSlot));
+    }
+    for (int i = 0; i < ParamCount; ++i) EXPECT_EQ(reopened.Value(i), expected[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(reopened.Value(Power), 1.0);
+    int powerControls = 0;
+    for (const platform::IControl* control : LayoutControls(*reopened.editor)) {
+      if (control->ParamIdx() != Power) continue;
+      ++powerControls;
+      EXPECT_EQ(control->Value(), 1.0) << "the power switch shows on";
+    }
+    EXPECT_GT(powerControls, 0);
+  }
+}
+
 TEST_F(ComparisonCopyTest, WithASelectedCopyingBIntoATakesBsValuesAtOnceAndLeavesB) {
   Set(LinkChannelControls, 0);
   Set(LThreshold, 10);

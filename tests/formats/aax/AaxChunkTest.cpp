@@ -180,6 +180,28 @@ TEST(AaxChunkTest, ARestoreWithBActiveLeavesExactlyTheRestoredValues) {
   EXPECT_EQ(instance->GetChunk(kQebz), saved);
 }
 
+// A project saved on comparison slot B and reopened in a new instance: slot A was never stored there, so the
+// host's switch to A keeps every restored value ("Power" stays on) and asks the host for nothing.
+TEST(AaxChunkTest, AChunkSavedOnBThenASwitchToAKeepsTheRestoredValues) {
+  constexpr int kRAttack = 12, kComparisonSlot = 37;
+  auto instance = MakeInstance();
+  std::vector<std::uint8_t> onB = instance->GetChunk(kQebz);
+  SetStateValue(onB, kComparisonSlot, 1.0);
+  SetStateValue(onB, kLAttack, 7.0);
+  SetStateValue(onB, kRAttack, 7.0);
+  ASSERT_EQ(SetChunk(*instance, onB), 0);
+  ASSERT_EQ(instance->GetChunk(kQebz), onB);
+  instance->automationEvents.clear();
+
+  instance->SetParameter("38", 0.0);  // index 37
+
+  std::vector<std::uint8_t> expected = onB;
+  SetStateValue(expected, kComparisonSlot, 0.0);
+  EXPECT_EQ(instance->GetChunk(kQebz), expected);
+  EXPECT_EQ(StateValue(instance->GetChunk(kQebz), kPower), 1.0);
+  EXPECT_TRUE(instance->automationEvents.empty());
+}
+
 struct CompareCase {
   const char* what;
   int paramIdx;  // -1: none changed

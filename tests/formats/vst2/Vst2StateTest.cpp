@@ -326,6 +326,28 @@ TEST_F(Vst2StateTest, RecallsAndRestoresWithBActiveLeaveExactlyTheRecalledValues
   EXPECT_EQ(Normalized(*plugin), recalled);
 }
 
+// A project saved on comparison slot B and reopened in a new instance: slot A was never stored there, so the
+// host's switch to A keeps every restored value ("Power" stays on) and tells the host nothing back.
+TEST_F(Vst2StateTest, ABankSavedOnBThenASwitchToAKeepsTheRestoredValues) {
+  constexpr int kPower = 0, kLAttack = 4, kComparisonSlot = 37;
+  auto source = NewInstance();
+  Set(*source, kComparisonSlot, 1.0f);
+  Set(*source, kLAttack, 0.5f);
+  const Bytes bank = GetChunk(*source, 0);
+
+  auto reopened = NewInstance();
+  ASSERT_EQ(SetChunk(*reopened, 0, bank), 1);
+  ASSERT_EQ(Normalized(*reopened), Normalized(*source));
+  reopened->TakeHostCalls();
+  Set(*reopened, kComparisonSlot, 0.0f);
+
+  auto expected = Normalized(*source);
+  expected[kComparisonSlot] = 0.0f;
+  EXPECT_EQ(Normalized(*reopened), expected);
+  EXPECT_EQ(reopened->Effect().getParameter(&reopened->Effect(), kPower), 1.0f);
+  EXPECT_TRUE(reopened->TakeHostCalls().empty());
+}
+
 TEST_F(Vst2StateTest, AnOlderBankVersionIsReadAsOneProgram) {
   auto plugin = NewInstance();
   Bytes chunk = {0x74, 0x66, 0x66, 0x70, 0xFF, 0xFF, 0x00, 0x00};  // version 0x0000FFFF

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -653,6 +655,33 @@ TEST_F(Vst3ModuleTest, ARestoreWithBActiveLeavesExactlyTheRestoredValues) {
   backToA.Add(kComparisonSlot, 0, 0.0);
   Process64(TestSignal(64), &backToA);
   EXPECT_EQ(ComponentState(), saved);
+}
+
+// A project saved on comparison slot B and reopened in a new instance: slot A was never stored there, so the
+// host's switch to A keeps every restored value ("Power" stays on).
+TEST_F(Vst3ModuleTest, AStateSavedOnBThenASwitchToAKeepsTheRestoredValues) {
+  const auto setValue = [](std::vector<std::uint8_t>& state, ParamID index, double value) {
+    std::vector<std::uint8_t> bytes;
+    PutDouble(bytes, value);
+    std::copy(bytes.begin(), bytes.end(), state.begin() + 8 * static_cast<std::ptrdiff_t>(index));
+  };
+  std::vector<std::uint8_t> onB = ComponentState();  // the defaults, bypass off
+  setValue(onB, kComparisonSlot, 1.0);
+  setValue(onB, kLAttack, 7.0);
+  setValue(onB, kRAttack, 7.0);
+  hosts::MemoryStream stream(onB);
+  ASSERT_EQ(Component().setState(&stream), kResultOk);
+  ASSERT_EQ(ComponentState(), onB);
+
+  StartProcessing(kSample64, 64);
+  hosts::ParameterChanges toA;
+  toA.Add(kComparisonSlot, 0, 0.0);
+  Process64(TestSignal(64), &toA);
+
+  std::vector<std::uint8_t> expected = onB;
+  setValue(expected, kComparisonSlot, 0.0);
+  EXPECT_EQ(ComponentState(), expected);
+  EXPECT_EQ(Controller().getParamNormalized(kPower), 1.0);
 }
 
 TEST_F(Vst3ModuleTest, AStateTheStreamDidNotTakeWholeIsAFailure) {
