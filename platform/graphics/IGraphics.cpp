@@ -40,9 +40,14 @@ class IGraphics::DispatchScope {
 };
 
 IGraphics::IGraphics(int width, int height, float drawScale)
-    : menuView_(std::make_unique<PopupMenuView>()), width_(width), height_(height), drawScale_(drawScale) {}
+    : menuView_(std::make_unique<PopupMenuView>()),
+      self_(this, [](IGraphics*) {}),
+      width_(width),
+      height_(height),
+      drawScale_(drawScale) {}
 
-IGraphics::~IGraphics() = default;
+// Menus forget the editor before its controls go.
+IGraphics::~IGraphics() { self_.reset(); }
 
 // --- Controls ---
 
@@ -520,7 +525,7 @@ void IGraphics::ShowPopupMenu(IPopupMenu& menu, IControl* control, const IRECT& 
   if (PopupMenuOpen()) EndPopupMenu(-1);
   if (control != nullptr && control->removed_) return;
   menu.chosen_ = -1;
-  menu.shownBy_ = this;
+  menu.shownBy_ = self_;
   menuView_->Open(menu, control, valIdx, bounds, *this, menuStyle_);
   MarkAreaDirty(menuView_->Bounds().Union(menuView_->Bounds().Translated(2.0f, 2.0f)));
 }
@@ -540,6 +545,8 @@ void IGraphics::EndPopupMenu(int chosen) {
   MarkAreaDirty(menuView_->Bounds().Union(menuView_->Bounds().Translated(2.0f, 2.0f)));
   menuView_->Close();  // first: the receiver may show another menu
   menu->chosen_ = chosen;
+  // The result belongs to this editor, even when another one has shown the same menu since.
+  menu->shownBy_ = self_;
   if (menu->HasFunction()) {
     menu->ExecFunction();
   } else if (owner != nullptr && !owner->removed_) {

@@ -204,6 +204,8 @@ class IGraphics {
   std::unique_ptr<PopupMenuView> menuView_;
   PopupMenuStyle menuStyle_{};
   IPlugAPIBase* owningPlugin_ = nullptr;
+  // Owns nothing: menus that this editor showed hold weak copies, which expire when the editor is destroyed.
+  std::shared_ptr<IGraphics> self_;
   int width_;
   int height_;
   float drawScale_;

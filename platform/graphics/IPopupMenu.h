@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +57,9 @@ class IPopupMenu {
     if (callback_) callback_(this);
   }
 
-  // The editor that last showed the menu; meant for use inside the callback, while that editor is alive.
-  IGraphics* ShownBy() const { return shownBy_; }
+  // The editor that last showed the menu, and inside the callback the editor the choice was made in (one menu may
+  // be open in several editors at once). Null once that editor is destroyed.
+  IGraphics* ShownBy() const { return shownBy_.lock().get(); }
 
  private:
   friend class IGraphics;
@@ -65,7 +67,7 @@ class IPopupMenu {
   std::vector<Item> items_;
   int chosen_ = -1;
   Callback callback_;
-  IGraphics* shownBy_ = nullptr;
+  std::weak_ptr<IGraphics> shownBy_;
 };
 
 // How the editor draws popup menus.

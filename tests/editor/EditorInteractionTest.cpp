@@ -208,6 +208,50 @@ TEST(InfoMenuTest, AReopenedEditorOpensThePageItself) {
   EXPECT_EQ(p.openedPages[0].url, WebAddress(WebLink::Manual));
 }
 
+// The one menu open in two editors at once: each choice acts on the editor it was made in, also when the other
+// editor showed the menu last, and when that editor has closed in the meantime.
+TEST(InfoMenuTest, AChoiceActsOnTheEditorItWasMadeInWhileAnotherShowsTheMenuToo) {
+  PluginWithEditor first;
+  PluginWithEditor second;
+  first.Open();
+  second.Open();
+  first.Click(14, 12);
+  second.Click(14, 12);
+  ASSERT_TRUE(first.editor->PopupMenuOpen());
+  ASSERT_EQ(second.editor->OpenPopupMenu(), first.editor->OpenPopupMenu());
+
+  ClickMenuItem(first, 1);
+  ASSERT_EQ(first.openedPages.size(), 1u);
+  EXPECT_EQ(first.openedPages[0].editor, first.editor);
+  EXPECT_EQ(first.openedPages[0].url, WebAddress(WebLink::ProductPage));
+  EXPECT_TRUE(second.openedPages.empty());
+
+  ASSERT_TRUE(second.editor->PopupMenuOpen());
+  ClickMenuItem(second, 3);
+  ASSERT_EQ(second.openedPages.size(), 1u);
+  EXPECT_EQ(second.openedPages[0].editor, second.editor);
+  EXPECT_EQ(second.openedPages[0].url, WebAddress(WebLink::AboutUkraine));
+  EXPECT_EQ(first.openedPages.size(), 1u);
+}
+
+TEST(InfoMenuTest, AChoiceAfterTheEditorThatShowedTheMenuLastClosedActsOnItsOwnEditor) {
+  PluginWithEditor first;
+  PluginWithEditor second;
+  first.Open();
+  second.Open();
+  first.Click(14, 12);
+  second.Click(14, 12);
+  second.Close();
+
+  ASSERT_TRUE(first.editor->PopupMenuOpen());
+  ClickMenuItem(first, 1);
+  ASSERT_EQ(first.openedPages.size(), 1u);
+  EXPECT_EQ(first.openedPages[0].editor, first.editor);
+  EXPECT_EQ(first.openedPages[0].url, WebAddress(WebLink::ProductPage));
+  EXPECT_TRUE(second.openedPages.empty());
+  EXPECT_EQ(first.editor->MouseCapture(), nullptr);
+}
+
 TEST(InfoMenuTest, ItemsAreRecognisedByTheirTextNotTheirPlace) {
   PluginWithEditor p;
   p.Open();

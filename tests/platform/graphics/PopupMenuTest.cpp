@@ -176,6 +176,35 @@ TEST_F(PopupMenuTest, TheMenusCallbackTakesTheResultInPlaceOfTheControl) {
   EXPECT_FALSE(editor.PopupMenuOpen());
 }
 
+// One menu may be shown by several editors at once (a menu shared by the whole module): the callback hears of
+// the editor a choice was made in, and an editor that is destroyed is forgotten by the menu.
+TEST_F(PopupMenuTest, AChoiceNamesTheEditorItWasMadeInAndADestroyedEditorIsForgotten) {
+  std::vector<const IGraphics*> madeIn;
+  menu.SetFunction([&](IPopupMenu* m) {
+    if (m->ChosenItemIdx() >= 0) madeIn.push_back(m->ShownBy());
+  });
+  auto second = std::make_unique<IGraphics>(400, 300);
+  second->textMeasurer = &RecordingDrawContext::Measure;
+  const auto showInSecond = [&] {
+    second->ShowPopupMenu(menu, nullptr, {20, 20, 20, 20});
+    ASSERT_TRUE(second->PopupMenuOpen());
+  };
+
+  Open();
+  showInSecond();
+  EXPECT_EQ(menu.ShownBy(), second.get());
+  ClickItem(1);
+  EXPECT_EQ(madeIn, std::vector<const IGraphics*>{&editor});
+  EXPECT_TRUE(second->PopupMenuOpen());
+
+  Open();
+  showInSecond();
+  second.reset();
+  EXPECT_EQ(menu.ShownBy(), nullptr);
+  ClickItem(3);
+  EXPECT_EQ(madeIn, (std::vector<const IGraphics*>{&editor, &editor}));
+}
+
 TEST_F(PopupMenuTest, TheMenuStaysInsideTheEditor) {
   const float points[][2] = {{199, 299}, {0, 299}, {199, 0}, {150, 150}};
   for (const auto& p : points) {
