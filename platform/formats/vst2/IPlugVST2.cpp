@@ -250,7 +250,11 @@ std::intptr_t IPlugVST2::Dispatch(std::int32_t opcode, std::int32_t index, std::
       return 1;
     }
     case effEditOpen:
-      return ptr != nullptr && p.OpenEditor(ptr) != nullptr ? 1 : 0;
+      if (ptr == nullptr) return 0;
+      // Hosts send it again while the editor is open, into another window (the first one perhaps destroyed
+      // already): the editor moves there. The answer says whether an editor is open now.
+      p.CloseEditor();
+      return p.OpenEditor(ptr) != nullptr ? 1 : 0;
     case effEditClose:
       p.CloseEditor();
       return 1;

@@ -14,10 +14,11 @@ namespace platform {
 // The VST2 glue around one plug-in object: it owns the object, publishes the effect record the host talks to,
 // and translates the host's calls into the plug-in base's operations. effClose destroys the glue and the object.
 //
-// The editor opens in the parent window of effEditOpen, runs from effEditIdle (events, frames and the idle
-// timer's tick), tells the host of edits (audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit) and
-// asks for its window size (audioMasterSizeWindow); effEditGetRect gives its current size. Keys reach it from
-// its window, or from the host through effEditKeyDown; those it does not use go back to the host.
+// The editor opens in the parent window of effEditOpen (an editor already open moves there), runs from
+// effEditIdle (events, frames and the idle timer's tick), tells the host of edits (audioMasterBeginEdit,
+// audioMasterAutomate, audioMasterEndEdit) and asks for its window size (audioMasterSizeWindow); effEditGetRect
+// gives its current size. Keys reach it from its window, or from the host through effEditKeyDown; those it does
+// not use go back to the host.
 class IPlugVST2 : private IEditorHost {
  public:
   IPlugVST2(std::unique_ptr<IPlugAPIBase> plugin, vst2::HostCallback host, const PluginConfig& config);
