@@ -1,0 +1,112 @@
+// Cost of one editor frame, drawn as a window draws it into its image: the frame step, then what changed,
+// clipped, on the Cairo image surface (GDI+ on Windows). "NeedlesOnly" is the editor left open with nothing
+// moving but the two needle meters, which redraw at every frame; "AfterKnobTurn" adds one large knob turned
+// since the last frame (its three picture layers), for comparison. At draw scales 1, 1.5 and 2 (the argument,
+// in tenths).
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string_view>
+
+#include "core/ControlTag.h"
+#include "core/MeterQueue.h"
+#include "core/Oxlen.h"
+#include "core/ParamIndex.h"
+#include "platform/graphics/IGraphics.h"
+#include "platform/graphics/Resources.h"
+#include "platform/graphics/drawing/ImageSurface.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// A plug-in object with its editor open at a scale, drawn whole once into an image of its size.
+class OpenEditor {
+ public:
+  explicit OpenEditor(float scale) : plugin_(std::make_unique<oxlen::Oxlen>(platform::InstanceInfo{})) {
+    editor_ = plugin_->OpenEditor();
+    editor_->ResizeEditor(editor_->Width(), editor_->Height(), scale);
+    surface_ = platform::ImageSurface::Create(editor_->Width(), editor_->Height(), scale);
+    editor_->textMeasurer = [this](const platform::TextStyle& style, std::string_view text) {
+      return surface_->MeasureText(style, text, platform::FindEditorResources(*editor_));
+    };
+    editor_->OnFrame(kFrameSeconds);
+    surface_->DrawEditor(*editor_, {0.0f, 0.0f, static_cast<float>(editor_->Width()),
+                                    static_cast<float>(editor_->Height())});
+  }
+  ~OpenEditor() {
+    editor_->textMeasurer = nullptr;
+    platform::ReleaseEditorResources(*editor_);
+    plugin_->CloseEditor();
+  }
+  OpenEditor(const OpenEditor&) = delete;
+  OpenEditor& operator=(const OpenEditor&) = delete;
+
+  platform::IGraphics& Editor() { return *editor_; }
+
+  // New needle positions, as the idle tick delivers them.
+  void MoveNeedles(float left, float right) {
+    const oxlen::MeterMessage leftMessage{oxlen::LeftNeedleMeter, 1, 0, left};
+    const oxlen::MeterMessage rightMessage{oxlen::RightNeedleMeter, 1, 0, right};
+    editor_->SendMessageToControl(oxlen::LeftNeedleMeter, oxlen::MeterUpdateKind, sizeof leftMessage, &leftMessage);
+    editor_->SendMessageToControl(oxlen::RightNeedleMeter, oxlen::MeterUpdateKind, sizeof rightMessage,
+                                  &rightMessage);
+  }
+
+  // One frame as the window draws it; the device pixels drawn.
+  double Frame() {
+    editor_->OnFrame(kFrameSeconds);
+    const platform::IRECT area = editor_->DirtyArea();
+    if (area.Empty()) return 0.0;
+    const float scale = surface_->Scale();
+    const platform::IRECT pixels{std::floor(area.L * scale), std::floor(area.T * scale), std::ceil(area.R * scale),
+                                 std::ceil(area.B * scale)};
+    surface_->DrawEditor(*editor_, {pixels.L / scale, pixels.T / scale, pixels.R / scale, pixels.B / scale});
+    return static_cast<double>(pixels.W()) * static_cast<double>(pixels.H());
+  }
+
+ private:
+  std::unique_ptr<oxlen::Oxlen> plugin_;
+  platform::IGraphics* editor_ = nullptr;
+  std::unique_ptr<platform::ImageSurface> surface_;
+};
+
+float ScaleOf(const benchmark::State& state) { return static_cast<float>(state.range(0)) / 10.0f; }
+
+void NeedlesOnly(benchmark::State& state) {
+  OpenEditor open(ScaleOf(state));
+  double pixels = 0.0;
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    open.MoveNeedles(0.25f + 0.001f * static_cast<float>(frame % 200), 0.6f - 0.001f * static_cast<float>(frame % 200));
+    pixels += open.Frame();
+  }
+  state.counters["pixels_per_frame"] = pixels / static_cast<double>(state.iterations());
+}
+
+void AfterKnobTurn(benchmark::State& state) {
+  OpenEditor open(ScaleOf(state));
+  platform::IGraphics& editor = open.Editor();
+  double pixels = 0.0;
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    open.MoveNeedles(0.3f, 0.5f);
+    // The left threshold knob, a step at a time back and forth.
+    editor.ShowParamValue(oxlen::LThreshold, 0.3 + 0.002 * static_cast<double>(frame % 100));
+    pixels += open.Frame();
+  }
+  state.counters["pixels_per_frame"] = pixels / static_cast<double>(state.iterations());
+}
+
+void Scales(benchmark::internal::Benchmark* b) { b->Arg(10)->Arg(15)->Arg(20)->Unit(benchmark::kMicrosecond); }
+
+BENCHMARK(NeedlesOnly)->Apply(Scales);
+BENCHMARK(AfterKnobTurn)->Apply(Scales);
+
+}  // namespace
+
+BENCHMARK_MAIN();
