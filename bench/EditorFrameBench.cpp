@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 #include <string_view>
 
@@ -58,13 +57,14 @@ class OpenEditor {
   // One frame as the window draws it; the device pixels drawn.
   double Frame() {
     editor_->OnFrame(kFrameSeconds);
-    const platform::IRECT area = editor_->DirtyArea();
-    if (area.Empty()) return 0.0;
     const float scale = surface_->Scale();
-    const platform::IRECT pixels{std::floor(area.L * scale), std::floor(area.T * scale), std::ceil(area.R * scale),
-                                 std::ceil(area.B * scale)};
-    surface_->DrawEditor(*editor_, {pixels.L / scale, pixels.T / scale, pixels.R / scale, pixels.B / scale});
-    return static_cast<double>(pixels.W()) * static_cast<double>(pixels.H());
+    double drawn = 0.0;
+    for (const platform::IRECT& pixels :
+         editor_->TakeDirtyPixelAreas(scale, surface_->PixelWidth(), surface_->PixelHeight())) {
+      surface_->DrawEditor(*editor_, {pixels.L / scale, pixels.T / scale, pixels.R / scale, pixels.B / scale});
+      drawn += static_cast<double>(pixels.W()) * static_cast<double>(pixels.H());
+    }
+    return drawn;
   }
 
  private:

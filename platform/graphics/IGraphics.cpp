@@ -441,7 +441,13 @@ bool IGraphics::OnKeyDown(float x, float y, const IKeyPress& key) {
 bool IGraphics::OnFrame(double seconds) {
   DispatchScope scope(*this);
   if (std::isfinite(seconds) && seconds > 0.0) time_ += seconds;
-  for (IControl* control : Snapshot()) {
+  // A copy, since an animation may remove controls; kept between frames so that a frame allocates nothing.
+  std::vector<IControl*> controls = inFrame_ ? Snapshot() : std::move(frameControls_);
+  const bool outermost = !inFrame_;
+  inFrame_ = true;
+  controls.clear();
+  for (const auto& control : controls_) controls.push_back(control.get());
+  for (IControl* control : controls) {
     if (control->removed_ || !control->animation_) continue;
     const double elapsed = time_ - control->animationStart_;
     const bool over = elapsed + kAnimationEndTolerance >= control->animationDuration_;
@@ -450,6 +456,10 @@ bool IGraphics::OnFrame(double seconds) {
     const IAnimationFunction step = control->animation_;
     step(control);
     if (over && !control->removed_ && control->animationSerial_ == serial) control->OnAnimationEnd();
+  }
+  if (outermost) {
+    inFrame_ = false;
+    frameControls_ = std::move(controls);
   }
   return !DirtyArea().Empty();
 }
@@ -484,6 +494,47 @@ IRECT IGraphics::DirtyArea() const {
   if (resizer_ && resizer_->IsDirty() && !resizer_->IsHidden()) area = area.Union(resizer_->Bounds());
   if (TextEntryOpen() && textEntry_->IsDirty()) area = area.Union(textEntry_->Bounds());
   return area;
+}
+
+const std::vector<IRECT>& IGraphics::TakeDirtyPixelAreas(float scale, int pixelWidth, int pixelHeight) {
+  dirtyPixelAreas_.clear();
+  const double s = std::isfinite(scale) && scale > 0.0f ? static_cast<double>(scale) : 1.0;
+  const auto add = [&](const IRECT& layout) {
+    if (layout.Empty()) return;
+    // Whole device pixels that cover the area, within the window.
+    const auto low = [s](float units, int limit) {
+      return static_cast<float>(std::clamp(std::floor(static_cast<double>(units) * s), 0.0, static_cast<double>(limit)));
+    };
+    const auto high = [s](float units, int limit) {
+      return static_cast<float>(std::clamp(std::ceil(static_cast<double>(units) * s), 0.0, static_cast<double>(limit)));
+    };
+    IRECT area{low(layout.L, pixelWidth), low(layout.T, pixelHeight), high(layout.R, pixelWidth),
+               high(layout.B, pixelHeight)};
+    if (area.Empty()) return;
+    // Joined with every area it overlaps or touches, or with which it takes no more pixels than apart, until it
+    // meets none.
+    for (std::size_t i = 0; i < dirtyPixelAreas_.size();) {
+      const IRECT& other = dirtyPixelAreas_[i];
+      const IRECT joined = area.Union(other);
+      const bool meet = area.L <= other.R && other.L <= area.R && area.T <= other.B && other.T <= area.B;
+      if (meet || joined.W() * joined.H() <= area.W() * area.H() + other.W() * other.H()) {
+        area = joined;
+        dirtyPixelAreas_.erase(dirtyPixelAreas_.begin() + static_cast<std::ptrdiff_t>(i));
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+    dirtyPixelAreas_.push_back(area);
+  };
+  add(pendingDirty_);
+  pendingDirty_ = {};
+  for (const auto& control : controls_) {
+    if (control->IsDirty() && !control->IsHidden()) add(control->Bounds());
+  }
+  if (resizer_ && resizer_->IsDirty() && !resizer_->IsHidden()) add(resizer_->Bounds());
+  if (TextEntryOpen() && textEntry_->IsDirty()) add(textEntry_->Bounds());
+  return dirtyPixelAreas_;
 }
 
 void IGraphics::SetAllControlsDirty() {

@@ -121,6 +121,12 @@ class IGraphics {
   void Draw(IDrawContext& context, const IRECT& area);
   // The union of the bounds of the controls marked for redraw (empty when none).
   IRECT DirtyArea() const;
+  // What a window draws at this frame: the areas that changed, as whole device pixels at the scale within
+  // (0, 0, pixelWidth, pixelHeight), one for each control marked for redraw and each marked area, with those
+  // that overlap or touch joined. Two small changes far apart stay two small areas, so that a frame costs the
+  // pixels that changed. The list is the editor's own, made again at every call without allocating once it has
+  // grown; taking it is a promise to draw every area in it (areas marked so far are forgotten).
+  const std::vector<IRECT>& TakeDirtyPixelAreas(float scale, int pixelWidth, int pixelHeight);
   void SetAllControlsDirty();
   // Marks an area for redraw (whatever lies there is drawn again).
   void MarkAreaDirty(const IRECT& area);
@@ -222,6 +228,9 @@ class IGraphics {
   float lastMouseDownY_ = 0.0f;
   std::vector<int> openEdits_;  // parameters whose host gesture the current press began
   IRECT pendingDirty_{};
+  std::vector<IRECT> dirtyPixelAreas_;
+  std::vector<IControl*> frameControls_;  // OnFrame's copy of the list, kept for the next frame
+  bool inFrame_ = false;
 };
 
 }  // namespace platform

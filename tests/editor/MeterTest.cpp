@@ -161,6 +161,51 @@ TEST(VUMeterControlTest, TheMeterAsksToBeDrawnAgainAtEveryFrame) {
   EXPECT_FALSE(p.At<platform::IControl>(1).IsDirty()) << "a readout is drawn only when it changes";
 }
 
+TEST(VUMeterControlTest, AnOpenEditorWithNothingElseChangingDrawsOnlyTheTwoMetersRectangles) {
+  PluginWithEditor p;
+  platform::IGraphics& editor = p.Open();
+  const auto drawFrame = [&](float scale) {
+    editor.OnFrame(1.0 / 60);
+    const int width = static_cast<int>(std::ceil(899 * scale));
+    const int height = static_cast<int>(std::ceil(500 * scale));
+    const std::vector<IRECT> areas = editor.TakeDirtyPixelAreas(scale, width, height);
+    LineRecorder context;
+    for (const IRECT& a : areas) editor.Draw(context, {a.L / scale, a.T / scale, a.R / scale, a.B / scale});
+    return areas;
+  };
+  const auto sendReadouts = [&](float left, float right) {
+    const MeterMessage l{LeftReadout, 1, 0, left};
+    const MeterMessage r{RightReadout, 1, 0, right};
+    editor.SendMessageToControl(LeftReadout, 0, sizeof l, &l);
+    editor.SendMessageToControl(RightReadout, 0, sizeof r, &r);
+  };
+  const IRECT readout = editor.ControlWithTag(LeftReadout)->Bounds();
+  for (const float scale : {1.0f, 1.5f, 2.0f}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    editor.ResizeEditor(899, 500, scale);
+    sendReadouts(-3.5f, -12.0f);
+    drawFrame(scale);  // the whole editor
+    // Meters (325.1, 93, 442, 164) and (460, 93, 576.9, 164), in whole device pixels.
+    const auto px = [scale](float low, float high) {
+      return std::pair{std::floor(low * scale), std::ceil(high * scale)};
+    };
+    const auto [l0, r0] = px(325.1f, 442.0f);
+    const auto [l1, r1] = px(460.0f, 576.9f);
+    const auto [t, b] = px(93.0f, 164.0f);
+    const std::vector<IRECT> meters{{l0, t, r0, b}, {l1, t, r1, b}};
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(drawFrame(scale), meters) << "frame " << frame;
+    sendReadouts(-3.5f, -12.0f);  // the same texts: nothing changes
+    EXPECT_EQ(drawFrame(scale), meters);
+    // The left readout's text changes: it lies inside the left meter's rectangle, which takes it in.
+    sendReadouts(-3.25f, -12.0f);
+    EXPECT_TRUE(editor.ControlWithTag(LeftReadout)->IsDirty());
+    EXPECT_EQ(drawFrame(scale), meters);
+    EXPECT_FALSE(editor.ControlWithTag(LeftReadout)->IsDirty());
+    EXPECT_GE(readout.L, 325.1f);
+    EXPECT_LE(readout.B, 164.0f);
+  }
+}
+
 // The meter road from the engine's arrays through an idle tick to the open editor's controls.
 TEST(MeterRoadTest, AnIdleTickSendsReadoutsAndNeedlesToTheOpenEditor) {
   PluginWithEditor p;

@@ -213,6 +213,65 @@ TEST_F(EditorInputTest, AControlThatAsksForARedrawWhileDrawingIsDrawnAgainNextFr
   EXPECT_EQ(Take(), (Log{"A draw", "B draw", "C draw", "A draw", "B draw", "C draw"}));
 }
 
+TEST(EditorDirtyAreasTest, AFrameDrawsTheWholePixelsOfEachChangeApartAndJoinsOnlyThoseThatMeet) {
+  // Two small controls far apart, two that overlap, and one reaching past the editor's right edge.
+  IGraphics editor(200, 100);
+  std::vector<std::string> log;
+  const auto add = [&](const IRECT& bounds) {
+    return editor.AddEditorControl(std::make_unique<LoggingControl>("", bounds, log));
+  };
+  IControl* left = add({10.2f, 10, 30, 20});
+  IControl* right = add({150, 60, 170.5f, 80});
+  IControl* under = add({60, 10, 80, 30});
+  IControl* over = add({75, 25, 90, 40});
+  IControl* edge = add({190, 0, 230, 10});
+  struct Case {
+    float scale;
+    std::vector<IControl*> marked;
+    std::vector<IRECT> areas;  // device pixels, in any order
+  };
+  const Case cases[] = {
+      {1.0f, {left, right}, {{10, 10, 30, 20}, {150, 60, 171, 80}}},
+      {1.5f, {left, right}, {{15, 15, 45, 30}, {225, 90, 256, 120}}},
+      {1.0f, {under, over}, {{60, 10, 90, 40}}},
+      {1.5f, {left, under, over}, {{15, 15, 45, 30}, {90, 15, 135, 60}}},
+      {2.0f, {edge}, {{380, 0, 400, 20}}},  // the window is 400 pixels wide
+      {1.0f, {}, {}},
+  };
+  const auto sorted = [](std::vector<IRECT> areas) {
+    std::sort(areas.begin(), areas.end(), [](const IRECT& a, const IRECT& b) { return a.L < b.L; });
+    return areas;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", " << c.marked.size() << " marked");
+    editor.ResizeEditor(200, 100, c.scale);
+    const int width = static_cast<int>(200 * c.scale);
+    const int height = static_cast<int>(100 * c.scale);
+    RecordingDrawContext context;
+    const auto takeAndDraw = [&] {
+      const std::vector<IRECT> taken = editor.TakeDirtyPixelAreas(c.scale, width, height);
+      for (const IRECT& a : taken) editor.Draw(context, {a.L / c.scale, a.T / c.scale, a.R / c.scale, a.B / c.scale});
+      return taken;
+    };
+    EXPECT_EQ(takeAndDraw(), (std::vector<IRECT>{{0, 0, static_cast<float>(width), static_cast<float>(height)}}));
+    for (IControl* control : c.marked) control->SetDirty(true);
+    EXPECT_EQ(sorted(takeAndDraw()), sorted(c.areas));
+    // Drawn: nothing is due until something changes again.
+    EXPECT_TRUE(takeAndDraw().empty());
+  }
+}
+
+TEST(EditorDirtyAreasTest, AMarkedAreaTakesInTheControlsInsideIt) {
+  IGraphics editor(200, 100);
+  std::vector<std::string> log;
+  IControl* inside = editor.AddEditorControl(std::make_unique<LoggingControl>("", IRECT{20, 20, 30, 30}, log));
+  IControl* outside = editor.AddEditorControl(std::make_unique<LoggingControl>("", IRECT{120, 20, 130, 30}, log));
+  editor.SetAllControlsDirty();
+  inside->SetDirty(true);
+  outside->SetDirty(true);
+  EXPECT_EQ(editor.TakeDirtyPixelAreas(1.0f, 200, 100), (std::vector<IRECT>{{0, 0, 200, 100}}));
+}
+
 // A control that removes itself (by its tag) from its key handling, and writes down whether it was destroyed
 // before the editor's call returned.
 class SelfRemovingControl : public IControl {

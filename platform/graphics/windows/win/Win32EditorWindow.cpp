@@ -354,11 +354,9 @@ class Win32EditorWindow final : public IEditorWindow {
       wholeWindowPending_ = false;
       DrawPixels(0, 0, width_, height_);
     } else {
-      const IRECT area = editor_.DirtyArea();
-      if (!area.Empty()) {
-        const float scale = Scale();
-        DrawPixels(static_cast<int>(std::floor(area.L * scale)), static_cast<int>(std::floor(area.T * scale)),
-                   static_cast<int>(std::ceil(area.R * scale)), static_cast<int>(std::ceil(area.B * scale)));
+      for (const IRECT& area : editor_.TakeDirtyPixelAreas(Scale(), width_, height_)) {
+        DrawPixels(static_cast<int>(area.L), static_cast<int>(area.T), static_cast<int>(area.R),
+                   static_cast<int>(area.B));
       }
     }
     FollowTextEntry();  // a frame's animation may have ended in a text entry

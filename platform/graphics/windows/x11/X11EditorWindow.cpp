@@ -240,12 +240,16 @@ class X11EditorWindow final : public IEditorWindow {
         wholeWindowPending_ = false;
         DrawPixels(0, 0, width_, height_);
       } else {
-        DrawLayoutArea(editor_.DirtyArea());
+        for (const IRECT& area : editor_.TakeDirtyPixelAreas(Scale(), width_, height_)) {
+          DrawPixels(static_cast<int>(area.L), static_cast<int>(area.T), static_cast<int>(area.R),
+                     static_cast<int>(area.B));
+        }
       }
       FollowTextEntry();  // a frame's animation may have ended in a text entry
     }
-    // A round trip: what the host's next call (or another client) sees of the window includes this pump.
-    XSync(display_, False);
+    // A round trip when this pump sent anything: what the host's next call (or another client) sees of the window
+    // includes it. A pump that sent nothing costs no round trip.
+    if (NextRequest(display_) - 1 != LastKnownRequestProcessed(display_)) XSync(display_, False);
   }
 
   void SetPixelSize(int width, int height) override {
@@ -302,14 +306,6 @@ class X11EditorWindow final : public IEditorWindow {
     }
     cairo_destroy(cairo);
     return size;
-  }
-
-  // The device pixels that cover the area, drawn and copied to the window.
-  void DrawLayoutArea(const IRECT& area) {
-    if (area.Empty()) return;
-    const float scale = Scale();
-    DrawPixels(static_cast<int>(std::floor(area.L * scale)), static_cast<int>(std::floor(area.T * scale)),
-               static_cast<int>(std::ceil(area.R * scale)), static_cast<int>(std::ceil(area.B * scale)));
   }
 
   void DrawPixels(int x0, int y0, int x1, int y1) {
