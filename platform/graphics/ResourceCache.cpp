@@ -161,4 +161,20 @@ std::shared_ptr<const FontData> EditorResources::Font(std::string_view identifie
   return it == fonts_.end() ? nullptr : it->second;
 }
 
+const ScaledFrame* EditorResources::FindScaledFrame(const ScaledFrameKey& key) const {
+  if (key.scale != scaledFramesScale_) return nullptr;
+  const auto it = scaledFrames_.find(key);
+  return it == scaledFrames_.end() ? nullptr : it->second.get();
+}
+
+const ScaledFrame* EditorResources::KeepScaledFrame(const ScaledFrameKey& key, std::unique_ptr<ScaledFrame> frame) const {
+  if (key.scale != scaledFramesScale_) {
+    scaledFrames_.clear();
+    scaledFramesScale_ = key.scale;
+  }
+  auto& kept = scaledFrames_[key];
+  kept = std::move(frame);
+  return kept.get();
+}
+
 }  // namespace platform

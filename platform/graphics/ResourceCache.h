@@ -101,6 +101,28 @@ class ResourceCache {
   std::map<std::string, std::shared_ptr<const FontData>> fonts_;
 };
 
+// One frame of a picture as a drawing backend shows it at one device scale and placement within a device pixel:
+// resampled once, then copied pixel for pixel at every frame.
+struct ScaledFrame {
+  // Device pixels, top-left at a whole device pixel; premultiplied as Picture's.
+  Picture picture;
+  bool opaque = false;  // every pixel's alpha is 255
+  // What the backend draws from, made from picture on first use and freed with it.
+  mutable std::shared_ptr<void> backendImage;
+};
+
+struct ScaledFrameKey {
+  int pictureId = -1;
+  int frames = 1;
+  bool framesHorizontal = false;
+  int frame = 0;
+  float scale = 1.0f;  // device pixels per layout unit
+  int phaseX = 0;      // the picture's top-left corner within its device pixel, in 1/kPhaseSteps of a pixel
+  int phaseY = 0;
+  static constexpr int kPhaseSteps = 256;
+  auto operator<=>(const ScaledFrameKey&) const = default;
+};
+
 // One editor's share of the cache: it keeps the cache alive while the editor is open and holds the editor's
 // fonts by identifier. Editor thread.
 class EditorResources {
@@ -116,8 +138,16 @@ class EditorResources {
 
   static constexpr std::string_view kDefaultFontId = "Roboto-Regular";
 
+  // The editor's pictures kept ready at its draw scale: only those of one scale are kept, so that a new scale
+  // lets go of the frames of the last. Freed with the editor's resources. Editor thread.
+  const ScaledFrame* FindScaledFrame(const ScaledFrameKey& key) const;
+  const ScaledFrame* KeepScaledFrame(const ScaledFrameKey& key, std::unique_ptr<ScaledFrame> frame) const;
+  std::size_t ScaledFrameCount() const { return scaledFrames_.size(); }
+
  private:
   ResourceCache::Lease lease_;
+  mutable float scaledFramesScale_ = 0.0f;
+  mutable std::map<ScaledFrameKey, std::unique_ptr<ScaledFrame>> scaledFrames_;
   std::map<std::string, std::shared_ptr<const FontData>, std::less<>> fonts_;
 };
 

@@ -288,6 +288,67 @@ TEST_F(LoadedResourcesTest, ARotatedBitmapTurnsClockwiseAboutItsCentre) {
   EXPECT_TRUE(Unlit(surface->PixelAt(2 * 25, 2 * 20)));
 }
 
+TEST_F(LoadedResourcesTest, AFrameKeptAtTheDrawScaleLooksAsItDoesResampledWhereItStands) {
+  // Drawn with the editor's resources a picture comes from its copy made at the draw scale; without them it is
+  // resampled from its own pixels at every draw. The two must give the same pixels, at whole and fractional
+  // scales and on and between device pixels.
+  struct Case {
+    float scale;
+    float x;
+    float y;
+  };
+  for (const Case& c : {Case{1.0f, 3.0f, 5.0f}, Case{1.5f, 3.0f, 5.0f}, Case{1.5f, 3.5f, 2.25f},
+                        Case{1.3f, 7.0f, 1.0f}, Case{2.0f, 3.25f, 4.5f}}) {
+    for (const int frame : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.x << "," << c.y << " frame " << frame);
+      const auto paint = [&](IDrawContext& context) { context.DrawBitmap(frames_, c.x, c.y, frame); };
+      MakeSurface(20, 20, c.scale)->Draw(paint, &resources_);  // makes the copy
+      auto kept = MakeSurface(20, 20, c.scale);
+      kept->Draw(paint, &resources_);
+      auto resampled = MakeSurface(20, 20, c.scale);
+      resampled->Draw(paint, nullptr);
+      int largest = 0;
+      int inked = 0;
+      for (int y = 0; y < kept->PixelHeight(); ++y) {
+        for (int x = 0; x < kept->PixelWidth(); ++x) {
+          const IColor a = kept->PixelAt(x, y);
+          const IColor b = resampled->PixelAt(x, y);
+          inked += b.A > 0;
+          largest = std::max({largest, std::abs(a.A - b.A), std::abs(a.R - b.R), std::abs(a.G - b.G),
+                              std::abs(a.B - b.B)});
+        }
+      }
+      EXPECT_GT(inked, 50);
+      EXPECT_LE(largest, 2);
+    }
+  }
+}
+
+TEST_F(LoadedResourcesTest, FramesAreKeptOnlyAtTheLatestDrawScale) {
+  const auto draw = [&](float scale) {
+    auto surface = MakeSurface(40, 40, scale);
+    surface->Draw(
+        [&](IDrawContext& context) {
+          context.DrawBitmap(frames_, 1.0f, 1.0f, 0);
+          context.DrawBitmap(frames_, 20.0f, 1.0f, 1);
+          context.DrawBitmap(frames_, 22.0f, 3.0f, 1);  // at 1.5 on the same part of a pixel as the last: one copy
+        },
+        &resources_);
+  };
+  EXPECT_EQ(resources_.ScaledFrameCount(), 0u);
+  draw(1.5f);
+  EXPECT_EQ(resources_.ScaledFrameCount(), 2u);
+  draw(1.5f);
+  EXPECT_EQ(resources_.ScaledFrameCount(), 2u);  // a frame copies, it does not scale again
+  draw(1.25f);  // another scale: the copies of the last are let go
+  // At 1.25 the three land on three different parts of a pixel: three copies.
+  EXPECT_EQ(resources_.ScaledFrameCount(), 3u);
+  // A turned picture is resampled where it stands, never kept.
+  auto surface = MakeSurface(40, 40, 1.25f);
+  surface->Draw([&](IDrawContext& context) { context.DrawRotatedBitmap(frames_, 20.0f, 20.0f, 30.0f); }, &resources_);
+  EXPECT_EQ(resources_.ScaledFrameCount(), 3u);
+}
+
 // The pixels that text inked, and their bounding box in device pixels.
 struct Ink {
   std::vector<bool> mask;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <span>
@@ -59,6 +61,41 @@ std::shared_ptr<void> MakeCairoFace(std::span<const unsigned char> bytes) {
   }
   owned.release();  // now the face's
   return std::shared_ptr<void>(face, [](void* p) { cairo_font_face_destroy(static_cast<cairo_font_face_t*>(p)); });
+}
+
+// Draws frame `frame` of the bitmap with its top-left corner at the current origin, in layout units, resampled
+// from the picture's own pixels.
+void PaintFrameOn(cairo_t* cairo, const IBitmap& bitmap, int frame) {
+  const std::shared_ptr<const Picture> picture = ResourceCache::Shared().PictureById(bitmap.id);
+  if (!picture || bitmap.frames < 1 || bitmap.scale < 1) return;
+  const int frameWidth = bitmap.framesHorizontal ? picture->width / bitmap.frames : picture->width;
+  const int frameHeight = bitmap.framesHorizontal ? picture->height : picture->height / bitmap.frames;
+  if (frameWidth < 1 || frameHeight < 1) return;
+  frame = std::clamp(frame, 0, bitmap.frames - 1);
+  const int frameX = bitmap.framesHorizontal ? frame * frameWidth : 0;
+  const int frameY = bitmap.framesHorizontal ? 0 : frame * frameHeight;
+
+  // Cairo only reads from a source surface; the cache's pixels are in its ARGB32 layout already.
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture->pixels.data()));
+  cairo_surface_t* image = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, picture->width,
+                                                               picture->height, picture->width * 4);
+  // The frame alone, padded at its edges, so that filtering never takes colour from the next frame.
+  cairo_surface_t* frameSurface = cairo_surface_create_for_rectangle(image, frameX, frameY, frameWidth, frameHeight);
+  cairo_save(cairo);
+  cairo_scale(cairo, 1.0 / bitmap.scale, 1.0 / bitmap.scale);
+  cairo_set_source_surface(cairo, frameSurface, 0.0, 0.0);
+  cairo_pattern_t* pattern = cairo_get_source(cairo);
+  // Box-filtered when scaled down (the double-resolution pictures at scales below 2), bilinear otherwise.
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  // A frame of an odd number of pixels (81 at scale 2) is shown at the bitmap's whole-unit size (40), losing its
+  // last column rather than being squeezed.
+  cairo_rectangle(cairo, 0.0, 0.0, std::min(static_cast<double>(frameWidth), D(bitmap.width) * bitmap.scale),
+                  std::min(static_cast<double>(frameHeight), D(bitmap.height) * bitmap.scale));
+  cairo_fill(cairo);
+  cairo_restore(cairo);
+  cairo_surface_destroy(frameSurface);
+  cairo_surface_destroy(image);
 }
 
 }  // namespace
@@ -181,36 +218,96 @@ void CairoDrawContext::DrawArc(const IColor& color, float cx, float cy, float ra
 }
 
 void CairoDrawContext::PaintFrame(const IBitmap& bitmap, int frame) {
-  const std::shared_ptr<const Picture> picture = ResourceCache::Shared().PictureById(bitmap.id);
-  if (!picture || bitmap.frames < 1 || bitmap.scale < 1) return;
-  const int frameWidth = bitmap.framesHorizontal ? picture->width / bitmap.frames : picture->width;
-  const int frameHeight = bitmap.framesHorizontal ? picture->height : picture->height / bitmap.frames;
-  if (frameWidth < 1 || frameHeight < 1) return;
-  frame = std::clamp(frame, 0, bitmap.frames - 1);
-  const int frameX = bitmap.framesHorizontal ? frame * frameWidth : 0;
-  const int frameY = bitmap.framesHorizontal ? 0 : frame * frameHeight;
+  if (!PaintScaledFrame(bitmap, frame)) PaintFrameOn(cairo_, bitmap, frame);
+}
 
-  // Cairo only reads from a source surface; the cache's pixels are in its ARGB32 layout already.
-  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture->pixels.data()));
-  cairo_surface_t* image = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, picture->width,
-                                                               picture->height, picture->width * 4);
-  // The frame alone, padded at its edges, so that filtering never takes colour from the next frame.
-  cairo_surface_t* frameSurface = cairo_surface_create_for_rectangle(image, frameX, frameY, frameWidth, frameHeight);
+bool CairoDrawContext::PaintScaledFrame(const IBitmap& bitmap, int frame) {
+  if (resources_ == nullptr || bitmap.frames < 1 || bitmap.scale < 1) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cairo_, &m);
+  // Only pictures placed upright at the same scale both ways; a turned one is resampled where it stands.
+  if (m.xy != 0.0 || m.yx != 0.0 || m.xx != m.yy || !(m.xx > 0.0) || !std::isfinite(m.x0) || !std::isfinite(m.y0)) {
+    return false;
+  }
+  if (std::abs(m.x0) > 1e6 || std::abs(m.y0) > 1e6) return false;
+  constexpr int steps = ScaledFrameKey::kPhaseSteps;
+  double left = std::floor(m.x0);
+  double top = std::floor(m.y0);
+  int phaseX = static_cast<int>(std::lround((m.x0 - left) * steps));
+  int phaseY = static_cast<int>(std::lround((m.y0 - top) * steps));
+  if (phaseX == steps) {
+    phaseX = 0;
+    left += 1.0;
+  }
+  if (phaseY == steps) {
+    phaseY = 0;
+    top += 1.0;
+  }
+  // At the picture's own density, on whole pixels, the picture is its own copy.
+  if (phaseX == 0 && phaseY == 0 && m.xx == static_cast<double>(bitmap.scale)) return false;
+  const ScaledFrameKey key{bitmap.id, bitmap.frames, bitmap.framesHorizontal, std::clamp(frame, 0, bitmap.frames - 1),
+                           static_cast<float>(m.xx), phaseX, phaseY};
+  const ScaledFrame* scaled = resources_->FindScaledFrame(key);
+  if (scaled == nullptr) {
+    const std::shared_ptr<const Picture> picture = ResourceCache::Shared().PictureById(bitmap.id);
+    if (!picture) return false;
+    const int frameWidth = bitmap.framesHorizontal ? picture->width / bitmap.frames : picture->width;
+    const int frameHeight = bitmap.framesHorizontal ? picture->height : picture->height / bitmap.frames;
+    if (frameWidth < 1 || frameHeight < 1) return false;
+    // The device pixels the frame covers, as the resampling path fills them.
+    const double deviceScale = m.xx / static_cast<double>(bitmap.scale);
+    const double offsetX = static_cast<double>(phaseX) / steps;
+    const double offsetY = static_cast<double>(phaseY) / steps;
+    const double width = std::min(static_cast<double>(frameWidth), D(bitmap.width) * bitmap.scale) * deviceScale;
+    const double height = std::min(static_cast<double>(frameHeight), D(bitmap.height) * bitmap.scale) * deviceScale;
+    const int pixelWidth = static_cast<int>(std::ceil(offsetX + width - 1e-9));
+    const int pixelHeight = static_cast<int>(std::ceil(offsetY + height - 1e-9));
+    if (pixelWidth < 1 || pixelHeight < 1 || pixelWidth > 16384 || pixelHeight > 16384) return false;
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    if (cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(target);
+      return false;
+    }
+    cairo_t* cairo = cairo_create(target);
+    cairo_set_antialias(cairo, cairo_get_antialias(cairo_));
+    cairo_translate(cairo, offsetX, offsetY);
+    cairo_scale(cairo, m.xx, m.xx);
+    PaintFrameOn(cairo, bitmap, frame);
+    cairo_destroy(cairo);
+    cairo_surface_flush(target);
+    auto made = std::make_unique<ScaledFrame>();
+    made->picture.width = pixelWidth;
+    made->picture.height = pixelHeight;
+    made->picture.pixels.resize(static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight));
+    const unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    std::uint32_t alpha = 0xFF000000u;
+    for (int y = 0; y < pixelHeight; ++y) {
+      std::memcpy(made->picture.pixels.data() + static_cast<std::size_t>(y) * pixelWidth, data + y * stride,
+                  static_cast<std::size_t>(pixelWidth) * 4);
+      for (int x = 0; x < pixelWidth; ++x) alpha &= made->picture.pixels[static_cast<std::size_t>(y) * pixelWidth + x];
+    }
+    cairo_surface_destroy(target);
+    made->opaque = alpha == 0xFF000000u;
+    scaled = resources_->KeepScaledFrame(key, std::move(made));
+  }
+  if (!scaled->backendImage) {
+    // Opaque pixels as RGB24, so that drawing them is a plain copy.
+    auto* pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(scaled->picture.pixels.data()));
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        pixels, scaled->opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, scaled->picture.width,
+        scaled->picture.height, scaled->picture.width * 4);
+    scaled->backendImage =
+        std::shared_ptr<void>(image, [](void* p) { cairo_surface_destroy(static_cast<cairo_surface_t*>(p)); });
+  }
   cairo_save(cairo_);
-  cairo_scale(cairo_, 1.0 / bitmap.scale, 1.0 / bitmap.scale);
-  cairo_set_source_surface(cairo_, frameSurface, 0.0, 0.0);
-  cairo_pattern_t* pattern = cairo_get_source(cairo_);
-  // Box-filtered when scaled down (the double-resolution pictures at scales below 2), bilinear otherwise.
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  // A frame of an odd number of pixels (81 at scale 2) is shown at the bitmap's whole-unit size (40), losing its
-  // last column rather than being squeezed.
-  cairo_rectangle(cairo_, 0.0, 0.0, std::min(static_cast<double>(frameWidth), D(bitmap.width) * bitmap.scale),
-                  std::min(static_cast<double>(frameHeight), D(bitmap.height) * bitmap.scale));
+  cairo_identity_matrix(cairo_);
+  cairo_set_source_surface(cairo_, static_cast<cairo_surface_t*>(scaled->backendImage.get()), left, top);
+  cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cairo_, left, top, scaled->picture.width, scaled->picture.height);
   cairo_fill(cairo_);
   cairo_restore(cairo_);
-  cairo_surface_destroy(frameSurface);
-  cairo_surface_destroy(image);
+  return true;
 }
 
 void CairoDrawContext::DrawBitmap(const IBitmap& bitmap, float x, float y, int frame) {

@@ -50,6 +50,9 @@ class CairoDrawContext final : public IDrawContext {
   bool SelectFont(const TextStyle& style);
   // Draws frame `frame` of the bitmap with its top-left corner at the current origin, in layout units.
   void PaintFrame(const IBitmap& bitmap, int frame);
+  // PaintFrame from the editor's copy of the frame at the current scale and placement (made on first use); false
+  // when it cannot be drawn so (no editor resources, a turned picture), or needs no copy.
+  bool PaintScaledFrame(const IBitmap& bitmap, int frame);
 
   cairo_t* cairo_;
   const EditorResources* resources_;
