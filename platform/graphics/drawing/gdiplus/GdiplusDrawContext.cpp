@@ -402,6 +402,93 @@ void GdiplusDrawContext::DrawArc(const IColor& color, float cx, float cy, float 
 }
 
 void GdiplusDrawContext::PaintFrame(const IBitmap& bitmap, int frame) {
+  if (!PaintScaledFrame(bitmap, frame)) PaintResampledFrame(bitmap, frame);
+}
+
+bool GdiplusDrawContext::PaintScaledFrame(const IBitmap& bitmap, int frame) {
+  if (resources_ == nullptr || bitmap.frames < 1 || bitmap.scale < 1) return false;
+  Gdiplus::Matrix transform;
+  graphics_.GetTransform(&transform);
+  float m[6] = {};
+  transform.GetElements(m);
+  // Only pictures placed upright at the same scale both ways; a turned one is resampled where it stands.
+  if (m[1] != 0.0f || m[2] != 0.0f || m[0] != m[3] || !(m[0] > 0.0f) || !Finite(m[4]) || !Finite(m[5])) return false;
+  if (std::abs(m[4]) > 1e6f || std::abs(m[5]) > 1e6f) return false;
+  constexpr int steps = ScaledFrameKey::kPhaseSteps;
+  const double originX = static_cast<double>(m[4]);
+  const double originY = static_cast<double>(m[5]);
+  double left = std::floor(originX);
+  double top = std::floor(originY);
+  int phaseX = static_cast<int>(std::lround((originX - left) * steps));
+  int phaseY = static_cast<int>(std::lround((originY - top) * steps));
+  if (phaseX == steps) {
+    phaseX = 0;
+    left += 1.0;
+  }
+  if (phaseY == steps) {
+    phaseY = 0;
+    top += 1.0;
+  }
+  const ScaledFrameKey key{bitmap.id, bitmap.frames, bitmap.framesHorizontal, std::clamp(frame, 0, bitmap.frames - 1),
+                           m[0], phaseX, phaseY};
+  const ScaledFrame* scaled = resources_->FindScaledFrame(key);
+  if (scaled == nullptr) {
+    const std::shared_ptr<const Picture> picture = ResourceCache::Shared().PictureById(bitmap.id);
+    if (!picture) return false;
+    const int frameWidth = bitmap.framesHorizontal ? picture->width / bitmap.frames : picture->width;
+    const int frameHeight = bitmap.framesHorizontal ? picture->height : picture->height / bitmap.frames;
+    if (frameWidth < 1 || frameHeight < 1) return false;
+    // The device pixels the frame covers, as the resampling path fills them.
+    const double deviceScale = static_cast<double>(m[0]) / static_cast<double>(bitmap.scale);
+    const double offsetX = static_cast<double>(phaseX) / steps;
+    const double offsetY = static_cast<double>(phaseY) / steps;
+    const double width =
+        std::min(static_cast<double>(frameWidth), static_cast<double>(bitmap.width) * bitmap.scale) * deviceScale;
+    const double height =
+        std::min(static_cast<double>(frameHeight), static_cast<double>(bitmap.height) * bitmap.scale) * deviceScale;
+    const int pixelWidth = static_cast<int>(std::ceil(offsetX + width - 1e-9));
+    const int pixelHeight = static_cast<int>(std::ceil(offsetY + height - 1e-9));
+    if (pixelWidth < 1 || pixelHeight < 1 || pixelWidth > 16384 || pixelHeight > 16384) return false;
+    auto made = std::make_unique<ScaledFrame>();
+    made->picture.width = pixelWidth;
+    made->picture.height = pixelHeight;
+    made->picture.pixels.assign(static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight), 0u);
+    {
+      Gdiplus::Bitmap target(pixelWidth, pixelHeight, pixelWidth * 4, PixelFormat32bppPARGB,
+                             reinterpret_cast<BYTE*>(made->picture.pixels.data()));
+      if (target.GetLastStatus() != Gdiplus::Ok) return false;
+      Gdiplus::Graphics graphics(&target);
+      // The same settings and transform as this context, moved to the copy's own pixels.
+      GdiplusDrawContext context(graphics, m[0], nullptr);
+      graphics.TranslateTransform(static_cast<float>(offsetX), static_cast<float>(offsetY), Gdiplus::MatrixOrderAppend);
+      context.PaintResampledFrame(bitmap, frame);
+    }
+    std::uint32_t alpha = 0xFF000000u;
+    for (const std::uint32_t pixel : made->picture.pixels) alpha &= pixel;
+    made->opaque = alpha == 0xFF000000u;
+    scaled = resources_->KeepScaledFrame(key, std::move(made));
+  }
+  if (!scaled->backendImage) {
+    auto* pixels = const_cast<std::uint32_t*>(scaled->picture.pixels.data());
+    auto image = std::make_shared<Gdiplus::Bitmap>(scaled->picture.width, scaled->picture.height,
+                                                   scaled->picture.width * 4, PixelFormat32bppPARGB,
+                                                   reinterpret_cast<BYTE*>(pixels));
+    if (image->GetLastStatus() != Gdiplus::Ok) return false;
+    scaled->backendImage = image;
+  }
+  // Pixel for pixel: no transform, no filtering.
+  const Gdiplus::GraphicsState state = graphics_.Save();
+  graphics_.ResetTransform();
+  graphics_.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+  graphics_.DrawImage(static_cast<Gdiplus::Bitmap*>(scaled->backendImage.get()),
+                      Gdiplus::Rect(static_cast<INT>(left), static_cast<INT>(top), scaled->picture.width,
+                                    scaled->picture.height),
+                      0, 0, scaled->picture.width, scaled->picture.height, Gdiplus::UnitPixel);
+  graphics_.Restore(state);
+  return true;
+}
+
+void GdiplusDrawContext::PaintResampledFrame(const IBitmap& bitmap, int frame) {
   const std::shared_ptr<const Picture> picture = ResourceCache::Shared().PictureById(bitmap.id);
   if (!picture || bitmap.frames < 1 || bitmap.scale < 1) return;
   const int frameWidth = bitmap.framesHorizontal ? picture->width / bitmap.frames : picture->width;

@@ -51,6 +51,11 @@ class GdiplusDrawContext final : public IDrawContext {
  private:
   // Draws frame `frame` of the bitmap with its top-left corner at the current origin, in layout units.
   void PaintFrame(const IBitmap& bitmap, int frame);
+  // PaintFrame from the editor's copy of the frame at the current scale and placement (made on first use); false
+  // when it cannot be drawn so (no editor resources, a turned picture).
+  bool PaintScaledFrame(const IBitmap& bitmap, int frame);
+  // PaintFrame resampled from the picture's own pixels.
+  void PaintResampledFrame(const IBitmap& bitmap, int frame);
 
   Gdiplus::Graphics& graphics_;
   float scale_;
