@@ -90,12 +90,12 @@ TEST(LowSampleRates, DesignsBelowHalfTheRateAreMadeAsAsked) {
     for (const auto& row : kCharacterFilterDesigns) {
       const double runRate = row.filter == &CharacterFilters::reductionHighPass9274 ? 2.0 * rate : rate;
       const BiquadSlot f = ChannelFilter(h.State().character.filters.*row.filter, 0);
-      const double frequency = row.design.frequency;
+      const auto frequency = static_cast<double>(row.design.frequency);
       EXPECT_NEAR(Magnitude(f, frequency, runRate), GainAtDesignFrequency(row.design), 1e-6)
           << frequency << " Hz at " << rate << " Hz";
     }
     const BiquadSlot side = h.State().vari.sideBand;
-    EXPECT_NEAR(Magnitude(side, kSideBandDesign.frequency, rate), 1.0, 1e-6) << rate;
+    EXPECT_NEAR(Magnitude(side, static_cast<double>(kSideBandDesign.frequency), rate), 1.0, 1e-6) << rate;
   }
 }
 
