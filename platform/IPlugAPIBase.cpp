@@ -130,6 +130,7 @@ void IPlugAPIBase::EditorPixelSize(int& width, int& height) {
     height = EditorHeight();
     return;
   }
+  LimitEditorScale(*next, *this);
   if (editorWasClosed_) next->ResizeEditor(rememberedSize_.width, rememberedSize_.height, rememberedSize_.drawScale);
   width = EditorPixelWidth(*next);
   height = EditorPixelHeight(*next);

@@ -91,9 +91,10 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
   void EditorIdle();
   // The idle timer's tick alone, at most once every 20 ms (a host's idle call without an editor).
   void HostIdleTick();
-  // The editor's size in pixels: the open one's, otherwise the size the next opening gives it.
+  // The editor's size in pixels, within its limits: the open one's, otherwise the size the next opening gives it.
   void EditorPixelSize(int& width, int& height);
-  // Editor thread: the host has made the editor's window this size (VST3 onSize); the window follows.
+  // Editor thread: the host has made the editor's window this size (VST3 onSize); the window follows, within the
+  // editor's limits.
   void SetEditorPixelSize(int width, int height);
   // Editor thread: a key the host hands over (VST2 effEditKeyDown, VST3 onKeyDown); true when the editor used
   // it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/IPlugAPIBase.h"
 #include "platform/OpenWebPage.h"
@@ -557,9 +558,34 @@ IRECT IGraphics::MeasureText(const TextStyle& style, std::string_view text) cons
 void IGraphics::ResizeEditorAndHostWindow(int width, int height, float drawScale) {
   ResizeEditor(width, height, drawScale);
   if (hostWindowResize) {
-    hostWindowResize(static_cast<int>(std::lround(static_cast<double>(width) * static_cast<double>(drawScale))),
-                     static_cast<int>(std::lround(static_cast<double>(height) * static_cast<double>(drawScale))));
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    PixelSize(pixelWidth, pixelHeight);
+    hostWindowResize(pixelWidth, pixelHeight);
   }
+}
+
+void IGraphics::PixelSize(int& pixelWidth, int& pixelHeight) const {
+  const auto pixels = [this](int design) {
+    const double size = std::round(static_cast<double>(design) * static_cast<double>(drawScale_));
+    return std::isfinite(size) ? static_cast<int>(std::clamp(size, 0.0, double{std::numeric_limits<int>::max()})) : 0;
+  };
+  pixelWidth = pixels(width_);
+  pixelHeight = pixels(height_);
+  KeepPixelSizeWithinLimits(pixelWidth, pixelHeight);
+}
+
+void IGraphics::KeepPixelSizeWithinLimits(int& pixelWidth, int& pixelHeight) const {
+  const auto keep = [this](int pixels, int design) {
+    const auto at = [design](float scale) {
+      return std::clamp(std::round(static_cast<double>(design) * static_cast<double>(scale)), 1.0,
+                        double{std::numeric_limits<int>::max()});
+    };
+    const double smallest = at(minScale_);
+    return static_cast<int>(std::clamp(static_cast<double>(pixels), smallest, std::max(smallest, at(maxScale_))));
+  };
+  pixelWidth = keep(pixelWidth, width_);
+  pixelHeight = keep(pixelHeight, height_);
 }
 
 void IGraphics::SetScaleLimits(float minScale, float maxScale) {

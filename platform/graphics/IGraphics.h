@@ -149,12 +149,21 @@ class IGraphics {
     drawScale_ = drawScale;
     SetAllControlsDirty();
   }
-  // ResizeEditor, then asks the host, through hostWindowResize, for a window of the new size in pixels.
+  // ResizeEditor, then asks the host, through hostWindowResize, for a window of the new size in pixels
+  // (PixelSize).
   void ResizeEditorAndHostWindow(int width, int height, float drawScale);
+  // The size of the editor's window in device pixels: the design size at the draw scale, rounded, kept within the
+  // limits.
+  void PixelSize(int& pixelWidth, int& pixelHeight) const;
   // The draw scales the corner resizer keeps to (0.5 to 4 unless set).
   void SetScaleLimits(float minScale, float maxScale);
   float MinScale() const { return minScale_; }
   float MaxScale() const { return maxScale_; }
+  // Keeps a window size in device pixels within the editor's limits: each side between the design size at
+  // MinScale and at MaxScale, and at least 1. Every size a window of the editor is made or resized to passes
+  // here first, whoever asks for it (a host may ask for anything), so that nothing is allocated for a size the
+  // size grip could not reach.
+  void KeepPixelSizeWithinLimits(int& pixelWidth, int& pixelHeight) const;
   // Installed by the window glue: resize the host's window to this many device pixels.
   std::function<void(int pixelWidth, int pixelHeight)> hostWindowResize;
 

@@ -170,7 +170,8 @@ tresult EditorView::setFrame(IPlugFrame* frame) {
 
 tresult EditorView::canResize() { return plugin_.HostMayResizeEditor() ? kResultTrue : kResultFalse; }
 
-// Only the editor's own size grip resizes it: every rectangle becomes the current size.
+// Only the editor's own size grip resizes it: every rectangle becomes the current size, which lies within the
+// editor's limits.
 tresult EditorView::checkSizeConstraint(ViewRect* rect) {
   if (rect == nullptr) return kInvalidArgument;
   int width = 0;

@@ -1,18 +1,21 @@
 #include "platform/graphics/windows/EditorWindow.h"
 
-#include <cmath>
-
 #include "platform/graphics/IGraphics.h"
 
 namespace platform {
 
-// As IGraphics::ResizeEditorAndHostWindow asks the host for it.
 int EditorPixelWidth(const IGraphics& editor) {
-  return static_cast<int>(std::lround(static_cast<double>(editor.Width()) * static_cast<double>(editor.DrawScale())));
+  int width = 0;
+  int height = 0;
+  editor.PixelSize(width, height);
+  return width;
 }
 
 int EditorPixelHeight(const IGraphics& editor) {
-  return static_cast<int>(std::lround(static_cast<double>(editor.Height()) * static_cast<double>(editor.DrawScale())));
+  int width = 0;
+  int height = 0;
+  editor.PixelSize(width, height);
+  return height;
 }
 
 }  // namespace platform

@@ -38,7 +38,8 @@ class IEditorWindow {
   // Handles every waiting event, then, when a frame is due (at most 60 a second), runs the editor's frame step
   // and draws what changed.
   virtual void Pump() = 0;
-  // Takes the pixel size; what the window showed is drawn afresh at the editor's scale.
+  // Takes the pixel size, kept within the editor's limits (IGraphics::KeepPixelSizeWithinLimits), as it takes a
+  // size the host gives the window itself; what the window showed is drawn afresh at the editor's scale.
   virtual void SetPixelSize(int width, int height) = 0;
   virtual int PixelWidth() const = 0;
   virtual int PixelHeight() const = 0;
@@ -46,7 +47,7 @@ class IEditorWindow {
   virtual bool OnHostKey(const IKeyPress& key) = 0;
 };
 
-// The editor's pixel size at its draw scale, rounded as the window and the host's window take it.
+// The editor's pixel size at its draw scale as the window and the host's window take it (IGraphics::PixelSize).
 int EditorPixelWidth(const IGraphics& editor);
 int EditorPixelHeight(const IGraphics& editor);
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -59,6 +60,8 @@ TEST(ImageSurfaceTest, IsTheLayoutSizeTimesTheScaleRoundedUp) {
   EXPECT_EQ(ImageSurface::Create(0, 10, 1.0f), nullptr);
   EXPECT_EQ(ImageSurface::Create(10, 10, 0.0f), nullptr);
   EXPECT_EQ(ImageSurface::Create(10, 10, std::nanf("")), nullptr);
+  // More pixels than an image can have: none, rather than an image without pixels.
+  EXPECT_EQ(ImageSurface::Create(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 1.0f), nullptr);
 }
 
 // The convention, worked out as the platform documents it: a point at radius r and angle a lies at

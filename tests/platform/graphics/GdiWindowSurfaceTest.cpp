@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "platform/graphics/IGraphics.h"
@@ -90,6 +91,30 @@ TEST(GdiWindowSurfaceTest, OnlyPresentedFramesReachTheWindowAndOnlyTheRectangleA
   EXPECT_EQ(window.Rgb(20, 20), 0x0000FFu);
   EXPECT_EQ(window.Rgb(45, 20), 0xFF0000u);
   EXPECT_EQ(window.Rgb(80, 20), 0xFFFFFFu);
+}
+
+// A back buffer that cannot be had (more pixels than memory can hold) leaves the surface without one: nothing is
+// drawn, nothing reaches the window, and a later size that can be had works again.
+TEST(GdiWindowSurfaceTest, ABackBufferThatCouldNotBeMadeIsNeverDrawnFromNorPresented) {
+  IGraphics editor(50, 40);
+  editor.AddEditorControl(std::make_unique<FillControl>(IRECT{0, 0, 50, 40}, IColor{255, 255, 0, 0}));
+  MemoryDc window(100, 80);
+  GdiplusWindowSurface surface(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 1.0f);
+  EXPECT_FALSE(surface.Ok());
+  surface.DrawEditor(editor, {0, 0, 50, 40});
+  surface.Present(window.Dc(), 0, 0, 100, 80);
+  EXPECT_EQ(window.Rgb(20, 20), kUntouched);
+
+  surface.Resize(100, 80, 2.0f);
+  ASSERT_TRUE(surface.Ok());
+  surface.DrawEditor(editor, {0, 0, 50, 40});
+  surface.Present(window.Dc(), 0, 0, 100, 80);
+  EXPECT_EQ(window.Rgb(20, 20), 0xFF0000u);
+
+  surface.Resize(std::numeric_limits<int>::max(), 2, 1.0f);
+  EXPECT_FALSE(surface.Ok());
+  surface.Present(window.Dc(), 0, 0, 100, 80);
+  EXPECT_EQ(window.Rgb(20, 20), 0xFF0000u);  // what the window showed stays
 }
 
 TEST(GdiWindowSurfaceTest, AResizedBufferTakesTheNewSizeAndScale) {

@@ -130,6 +130,37 @@ TEST_F(EditorDelegateWindowTest, TheSizeGripAsksTheHostAndTheWindowFollowsWithin
   EXPECT_EQ(plugin_.Editor()->DrawScale(), 1.25f);
 }
 
+// The host hands the editor a size (VST3 onSize): the window takes it within the configured limits, 200 x 100 to
+// 600 x 300, before anything is made for it; and the size the host is told is within them too.
+TEST_F(EditorDelegateWindowTest, SizesTheHostHandsOverAreKeptWithinTheConfiguredLimits) {
+  ASSERT_NE(plugin_.OpenEditor(Parent()), nullptr);
+  plugin_.SetEditorPixelSize(40000, 40000);
+  EXPECT_EQ(SeenWindow().width, 600u);
+  EXPECT_EQ(SeenWindow().height, 300u);
+  plugin_.SetEditorPixelSize(20, 10);
+  EXPECT_EQ(SeenWindow().width, 200u);
+  EXPECT_EQ(SeenWindow().height, 100u);
+  plugin_.SetEditorPixelSize(0, -5);
+  EXPECT_EQ(SeenWindow().width, 200u);
+  EXPECT_EQ(SeenWindow().height, 100u);
+  plugin_.EditorIdle();
+
+  // A factory scale beyond the limits: the size reported before opening (VST3 getSize, checkSizeConstraint) is
+  // kept as an open editor's is.
+  SizedPlugin fresh;
+  fresh.openScale = 5.0f;
+  int width = 0;
+  int height = 0;
+  fresh.EditorPixelSize(width, height);
+  EXPECT_EQ(width, 600);
+  EXPECT_EQ(height, 300);
+  ASSERT_NE(fresh.OpenEditor(Parent()), nullptr);
+  fresh.EditorPixelSize(width, height);
+  EXPECT_EQ(width, 600);
+  EXPECT_EQ(height, 300);
+  fresh.CloseEditor();
+}
+
 TEST_F(EditorDelegateWindowTest, AResizeWithoutTheHostReachesItAtTheNextIdleCall) {
   IGraphics* editor = plugin_.OpenEditor(Parent());
   ASSERT_NE(editor, nullptr);

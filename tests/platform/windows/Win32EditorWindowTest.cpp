@@ -255,6 +255,24 @@ TEST_F(Win32EditorWindowTest, TheHostResizingTheWindowIsFollowed) {
   EXPECT_EQ(wintest::ClientSize(child_).cy, 180);
 }
 
+// Whatever size the host gives the window, its back buffer stays within the editor's limits (200 x 100 at draw
+// scales 0.5 to 4: from 100 x 50 to 800 x 400 pixels), and the editor is still drawn.
+TEST_F(Win32EditorWindowTest, SizesTheHostGivesAreKeptWithinTheEditorsLimits) {
+  Add({0, 0, 200, 100}, kRed);
+  Open();
+  SetWindowPos(child_, nullptr, 0, 0, 3000, 2000, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(window_->PixelWidth(), 800);
+  EXPECT_EQ(window_->PixelHeight(), 400);
+  SetWindowPos(child_, nullptr, 0, 0, 40, 20, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(window_->PixelWidth(), 100);
+  EXPECT_EQ(window_->PixelHeight(), 50);
+  window_->SetPixelSize(5000, 4000);
+  EXPECT_EQ(wintest::ClientSize(child_).cx, 800);
+  EXPECT_EQ(wintest::ClientSize(child_).cy, 400);
+  EXPECT_TRUE(PumpUntil([&] { return wintest::PixelAt(child_, 298, 148) == 0xFF0000u; }));
+  EXPECT_EQ(wintest::PixelAt(child_, 305, 155), 0x000000u);
+}
+
 TEST_F(Win32EditorWindowTest, ClosingAfterTheHostDestroyedItsWindowIsClean) {
   wintest::HostWindow host(20, 20, 400, 300);
   Open(host.Handle());

@@ -411,6 +411,74 @@ TEST_F(X11EditorWindowTest, TheHostResizingTheWindowIsFollowed) {
   EXPECT_EQ(PixelAt(310, 155), 0x000000u);
 }
 
+// Whatever size the host gives the window, the editor's image behind it stays within the editor's limits (200 x 100
+// at draw scales 0.5 to 4: from 100 x 50 to 800 x 400 pixels), and the editor is still drawn.
+TEST_F(X11EditorWindowTest, SizesTheHostGivesAreKeptWithinTheEditorsLimits) {
+  Add({0, 0, 200, 100}, kRed);
+  Open();
+  PumpFrame();
+  struct Case {
+    const char* what;
+    unsigned width;
+    unsigned height;
+    int keptWidth;
+    int keptHeight;
+  };
+  const Case cases[] = {
+      {"wider than any image can be", 40000, 160, 800, 160},
+      {"beyond the largest scale", 2000, 1000, 800, 400},
+      {"below the smallest scale", 40, 20, 100, 50},
+      {"within the limits", 320, 160, 320, 160},
+  };
+  for (const Case& c : cases) {
+    XResizeWindow(display_, child_, c.width, c.height);  // the host's own resize
+    XSync(display_, False);
+    PumpFrame();
+    EXPECT_EQ(window_->PixelWidth(), c.keptWidth) << c.what;
+    EXPECT_EQ(window_->PixelHeight(), c.keptHeight) << c.what;
+    EXPECT_EQ(PixelAt(10, 10), 0xFF0000u) << c.what;
+  }
+  // The size the host hands over (VST3 onSize) sizes the window itself, within the same limits.
+  window_->SetPixelSize(40000, 40000);
+  XSync(display_, False);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_, child_, &attributes);
+  EXPECT_EQ(attributes.width, 800);
+  EXPECT_EQ(attributes.height, 400);
+  PumpFrame();
+  EXPECT_EQ(PixelAt(299, 149), 0xFF0000u);
+  EXPECT_EQ(PixelAt(310, 155), 0x000000u);
+}
+
+// With limits that let the window grow beyond what an image can be, the image that failed to be made is neither
+// drawn into nor copied to the window: frames are skipped until a size that can be drawn comes.
+TEST_F(X11EditorWindowTest, AnImageThatCouldNotBeMadeIsNeverDrawnFrom) {
+  editor_.SetScaleLimits(0.5f, 400.0f);
+  PaintControl* control = Add({0, 0, 200, 100}, kRed);
+  Open();
+  PumpFrame();
+  ASSERT_EQ(control->draws, 1);
+
+  XResizeWindow(display_, child_, 40000, 160);
+  XSync(display_, False);
+  PumpFrame();
+  EXPECT_EQ(control->draws, 1);
+  XEvent expose{};
+  expose.xexpose.type = Expose;
+  expose.xexpose.width = 300;
+  expose.xexpose.height = 150;
+  Deliver(expose, ExposureMask);
+  control->SetDirty(true);
+  PumpFrame();
+  EXPECT_EQ(control->draws, 1);
+
+  XResizeWindow(display_, child_, 300, 150);
+  XSync(display_, False);
+  PumpFrame();
+  EXPECT_EQ(control->draws, 2);
+  EXPECT_EQ(PixelAt(10, 10), 0xFF0000u);
+}
+
 TEST_F(X11EditorWindowTest, TheCursorHidesWhileDraggingAControlWhoseStyleAsks) {
   WidgetStyle hiding = DefaultWidgetStyle();
   hiding.hideCursor = true;

@@ -14,11 +14,14 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -283,6 +286,19 @@ bool RotatedPicturesSampledFromCorners() {
 }
 
 }  // namespace
+
+bool AllocatePixels(std::vector<std::uint32_t>& pixels, int width, int height) {
+  if (width > 0 && height > 0 && width <= std::numeric_limits<int>::max() / 4) {
+    try {
+      pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+      return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+  }
+  std::vector<std::uint32_t>().swap(pixels);
+  return false;
+}
 
 std::wstring WideFromUtf8(std::string_view text) {
   if (text.empty()) return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ class EditorResources;
 
 // UTF-8 to UTF-16, as Windows takes text and paths; bytes that are not UTF-8 become U+FFFD.
 std::wstring WideFromUtf8(std::string_view text);
+
+// The pixels of a 32-bit GDI+ bitmap of width x height, all 0; false (and pixels emptied) when no bitmap can have
+// that many (its row length in bytes must fit an int) or memory does not hold them.
+bool AllocatePixels(std::vector<std::uint32_t>& pixels, int width, int height);
 
 // IDrawContext on a GDI+ Graphics of any target (a bitmap, a window's back buffer), which GDI+ must have been
 // started for (GdiplusSession). Layout units are scaled to device pixels by the scale; shapes and lines are

@@ -27,11 +27,8 @@ const CLSID kPngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 
 class GdiplusImageSurface final : public ImageSurface {
  public:
   GdiplusImageSurface(int pixelWidth, int pixelHeight, float scale)
-      : width_(pixelWidth),
-        height_(pixelHeight),
-        scale_(scale),
-        pixels_(static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight), 0u) {
-    if (!session_.Ok()) return;
+      : width_(pixelWidth), height_(pixelHeight), scale_(scale) {
+    if (!AllocatePixels(pixels_, width_, height_) || !session_.Ok()) return;
     bitmap_ = std::make_unique<Gdiplus::Bitmap>(width_, height_, width_ * 4, PixelFormat32bppPARGB,
                                                 reinterpret_cast<BYTE*>(pixels_.data()));
     if (bitmap_->GetLastStatus() != Gdiplus::Ok) bitmap_.reset();

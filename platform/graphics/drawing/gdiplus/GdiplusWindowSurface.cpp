@@ -27,8 +27,7 @@ void GdiplusWindowSurface::Resize(int pixelWidth, int pixelHeight, float scale) 
   width_ = std::max(pixelWidth, 1);
   height_ = std::max(pixelHeight, 1);
   scale_ = std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
-  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u);
-  if (!session_.Ok()) return;
+  if (!AllocatePixels(pixels_, width_, height_) || !session_.Ok()) return;
   bitmap_ = std::make_unique<Gdiplus::Bitmap>(width_, height_, width_ * 4, PixelFormat32bppPARGB,
                                               reinterpret_cast<BYTE*>(pixels_.data()));
   if (bitmap_->GetLastStatus() != Gdiplus::Ok) bitmap_.reset();
@@ -57,6 +56,7 @@ void GdiplusWindowSurface::DrawEditor(IGraphics& editor, const IRECT& area) {
 }
 
 void GdiplusWindowSurface::Present(void* deviceContext, int left, int top, int right, int bottom) const {
+  if (!Ok()) return;  // the window keeps what it showed
   left = std::clamp(left, 0, width_);
   right = std::clamp(right, 0, width_);
   top = std::clamp(top, 0, height_);

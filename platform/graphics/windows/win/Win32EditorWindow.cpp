@@ -186,8 +186,7 @@ class Win32EditorWindow final : public IEditorWindow {
   void Pump() override {}
 
   void SetPixelSize(int width, int height) override {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    editor_.KeepPixelSizeWithinLimits(width, height);
     if (window_ == nullptr || (width == width_ && height == height_)) return;
     TakeSize(width, height);
     SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -220,9 +219,10 @@ class Win32EditorWindow final : public IEditorWindow {
         Frame();
         return 0;
       case WM_SIZE: {
-        // The host may size our window itself.
-        const int width = std::max<int>(LOWORD(lParam), 1);
-        const int height = std::max<int>(HIWORD(lParam), 1);
+        // The host may size our window itself, to any size: the back buffer keeps to the editor's limits.
+        int width = LOWORD(lParam);
+        int height = HIWORD(lParam);
+        editor_.KeepPixelSizeWithinLimits(width, height);
         if (width != width_ || height != height_) TakeSize(width, height);
         return 0;
       }
@@ -367,7 +367,8 @@ class Win32EditorWindow final : public IEditorWindow {
     x1 = std::clamp(x1, 0, width_);
     y0 = std::clamp(y0, 0, height_);
     y1 = std::clamp(y1, 0, height_);
-    if (x1 <= x0 || y1 <= y0) return;
+    // Without a back buffer (one that could not be made) the frame is skipped.
+    if (x1 <= x0 || y1 <= y0 || !surface_.Ok()) return;
     const float scale = Scale();
     surface_.DrawEditor(editor_, IRECT{static_cast<float>(x0) / scale, static_cast<float>(y0) / scale,
                                        static_cast<float>(x1) / scale, static_cast<float>(y1) / scale});

@@ -253,8 +253,7 @@ class X11EditorWindow final : public IEditorWindow {
   }
 
   void SetPixelSize(int width, int height) override {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    editor_.KeepPixelSizeWithinLimits(width, height);
     if (destroyed_ || (width == width_ && height == height_)) return;
     XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
     TakeSize(width, height);
@@ -274,6 +273,13 @@ class X11EditorWindow final : public IEditorWindow {
   void MakeBackBuffer() {
     if (back_ != nullptr) cairo_surface_destroy(back_);
     back_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    if (cairo_surface_status(back_) != CAIRO_STATUS_SUCCESS) {
+      // Too large for an image, or no memory: cairo's stand-in has no pixels. Until a size that can be drawn comes,
+      // frames are skipped and the window shows its background.
+      cairo_surface_destroy(back_);
+      back_ = nullptr;
+      return;
+    }
     cairo_t* cairo = cairo_create(back_);
     cairo_set_source_rgb(cairo, 0.0, 0.0, 0.0);
     cairo_paint(cairo);
@@ -298,13 +304,16 @@ class X11EditorWindow final : public IEditorWindow {
   float PointerY() const { return static_cast<float>(pointerY_) / Scale(); }
 
   IRECT MeasureText(const TextStyle& style, std::string_view text) {
-    cairo_t* cairo = cairo_create(back_);
+    // Without an image, texts are measured on a scratch one: the editor lays them out all the same.
+    cairo_surface_t* scratch = back_ == nullptr ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1) : nullptr;
+    cairo_t* cairo = cairo_create(back_ != nullptr ? back_ : scratch);
     IRECT size;
     {
       CairoDrawContext context(cairo, Scale(), FindEditorResources(editor_));
       size = context.MeasureText(style, text);
     }
     cairo_destroy(cairo);
+    if (scratch != nullptr) cairo_surface_destroy(scratch);
     return size;
   }
 
@@ -313,7 +322,7 @@ class X11EditorWindow final : public IEditorWindow {
     x1 = std::clamp(x1, 0, width_);
     y0 = std::clamp(y0, 0, height_);
     y1 = std::clamp(y1, 0, height_);
-    if (x1 <= x0 || y1 <= y0) return;
+    if (x1 <= x0 || y1 <= y0 || back_ == nullptr) return;
     const float scale = Scale();
     const IRECT area{static_cast<float>(x0) / scale, static_cast<float>(y0) / scale, static_cast<float>(x1) / scale,
                      static_cast<float>(y1) / scale};
@@ -339,7 +348,7 @@ class X11EditorWindow final : public IEditorWindow {
     x1 = std::clamp(x1, 0, width_);
     y0 = std::clamp(y0, 0, height_);
     y1 = std::clamp(y1, 0, height_);
-    if (x1 <= x0 || y1 <= y0) return;
+    if (x1 <= x0 || y1 <= y0 || back_ == nullptr) return;
     cairo_surface_flush(back_);
     auto* data = reinterpret_cast<char*>(cairo_image_surface_get_data(back_));
     const int stride = cairo_image_surface_get_stride(back_);
@@ -402,10 +411,12 @@ class X11EditorWindow final : public IEditorWindow {
         }
         break;
       case ConfigureNotify:
-        // The host may size our window itself.
-        if (event.xconfigure.window == window_ &&
-            (event.xconfigure.width != width_ || event.xconfigure.height != height_)) {
-          TakeSize(std::max(event.xconfigure.width, 1), std::max(event.xconfigure.height, 1));
+        // The host may size our window itself, to any size: the image behind it keeps to the editor's limits.
+        if (event.xconfigure.window == window_) {
+          int width = event.xconfigure.width;
+          int height = event.xconfigure.height;
+          editor_.KeepPixelSizeWithinLimits(width, height);
+          if (width != width_ || height != height_) TakeSize(width, height);
         }
         break;
       case DestroyNotify:
@@ -577,7 +588,7 @@ class X11EditorWindow final : public IEditorWindow {
   EditorKeys keys_;
   int width_ = 1;
   int height_ = 1;
-  cairo_surface_t* back_ = nullptr;  // what it shows, drawn at the editor's scale
+  cairo_surface_t* back_ = nullptr;  // what it shows, drawn at the editor's scale; null when it could not be made
   bool wholeWindowPending_ = true;
   bool destroyed_ = false;
   Clock::time_point nextFrame_{};
