@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/graphics/GraphicsTypes.h"
@@ -12,8 +13,9 @@ class IControl;
 class IGraphics;
 
 // The open popup menu as the editor lays it out and draws it over its controls: one column of items, or more
-// columns side by side when the items do not fit the editor's height. The editor routes the input to it and
-// delivers the result. Editor thread only.
+// columns side by side when the items do not fit the editor's height. The whole menu lies inside the editor: texts
+// too wide for it are drawn shortened, ending with an ellipsis (the menu's items keep theirs). The editor routes
+// the input to it and delivers the result. Editor thread only.
 class PopupMenuView {
  public:
   // Lays the menu out below the anchor (above it, or moved, where it would leave the editor).
@@ -49,6 +51,8 @@ class PopupMenuView {
   IRECT bounds_{};
   IRECT titleBounds_{};
   std::vector<IRECT> items_;
+  std::vector<std::string> texts_;  // as drawn
+  std::string title_;
   int highlighted_ = -1;
 };
 

@@ -140,14 +140,22 @@ void IVectorBase::MakeRects(const IRECT& bounds) {
 
 void IVectorBase::DrawLabel(IDrawContext& context) const {
   if (style_.showLabel && !label_.empty() && !labelBounds_.Empty()) {
-    context.DrawText(style_.labelText, label_, labelBounds_);
+    DrawTextInside(context, style_.labelText, label_, labelBounds_);
   }
 }
 
 void IVectorBase::DrawValue(IDrawContext& context) const {
   if (style_.showValue && !valueText_.empty() && !valueBounds_.Empty()) {
-    context.DrawText(style_.valueText, valueText_, valueBounds_);
+    DrawTextInside(context, style_.valueText, valueText_, valueBounds_);
   }
+}
+
+// A text wider than its control is cut at the control's edges, not drawn over its neighbours.
+void IVectorBase::DrawTextInside(IDrawContext& context, const TextStyle& style, const std::string& text,
+                                 const IRECT& bounds) const {
+  context.PushClip(control_ != nullptr ? control_->Bounds() : bounds);
+  context.DrawText(style, text, bounds);
+  context.PopClip();
 }
 
 void IVectorBase::DrawSplash(IDrawContext& context) const {

@@ -56,6 +56,7 @@ class IVectorBase {
 
  protected:
   const IColor& Color(ColorRole role) const { return style_.colors[role]; }
+  // The label and value texts, each cut at the control's edges.
   void DrawLabel(IDrawContext& context) const;
   void DrawValue(IDrawContext& context) const;
   void DrawSplash(IDrawContext& context) const;
@@ -66,6 +67,9 @@ class IVectorBase {
   IControl* VectorControl() const { return control_; }
 
  private:
+  void DrawTextInside(IDrawContext& context, const TextStyle& style, const std::string& text,
+                      const IRECT& bounds) const;
+
   IControl* control_ = nullptr;
   WidgetStyle style_;
   std::string label_;

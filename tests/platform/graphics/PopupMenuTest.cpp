@@ -243,6 +243,44 @@ TEST_F(PopupMenuTest, AMenuTallerThanTheEditorSpreadsOverColumns) {
   EXPECT_EQ(owner->results, std::vector<int>{39});
 }
 
+// Items too wide for the editor: the columns share its width, and a text that does not fit its column is drawn
+// shortened, ending with an ellipsis; the items keep their texts.
+TEST_F(PopupMenuTest, TextsTooWideForTheEditorAreShortenedSoTheWholeMenuFitsIt) {
+  menu.ClearMenuItems();
+  const std::string wide = "Wide" + std::string(146, 'x');
+  for (int i = 0; i < 40; ++i) menu.AddMenuItem(i == 5 ? wide : "Preset " + std::to_string(i));
+  Open(10, 10);
+  const IRECT b = editor.PopupMenuBounds();
+  EXPECT_GE(b.L, 0);
+  EXPECT_LE(b.R, 400);
+  for (int i = 0; i < 40; ++i) {
+    const IRECT item = editor.PopupMenuItemBounds(i);
+    EXPECT_GE(item.L, b.L) << i;
+    EXPECT_LE(item.R, b.R) << i;
+  }
+  RecordingDrawContext context;
+  editor.Draw(context, {0, 0, 400, 300});
+  const IRECT column = editor.PopupMenuItemBounds(5);
+  const PopupMenuStyle& style = editor.GetPopupMenuStyle();
+  bool shortened = false;
+  for (const auto& call : context.Of("DrawText")) {
+    if (call.text.rfind("Wide", 0) != 0) continue;
+    shortened = true;
+    const std::string ellipsis = "\u2026";
+    ASSERT_GT(call.text.size(), ellipsis.size() + 4);
+    EXPECT_EQ(call.text.substr(call.text.size() - ellipsis.size()), ellipsis);
+    EXPECT_EQ(wide.substr(0, call.text.size() - ellipsis.size()), call.text.substr(0, call.text.size() - ellipsis.size()));
+    EXPECT_LE(RecordingDrawContext::Measure(style.text, call.text).W(), column.W() - style.checkWidth - 2 * style.padding);
+    // As long as fits: one more character would not.
+    EXPECT_GT(RecordingDrawContext::Measure(style.text, call.text).W() + RecordingDrawContext::kCharWidth,
+              column.W() - style.checkWidth - 2 * style.padding);
+  }
+  EXPECT_TRUE(shortened);
+  EXPECT_EQ(menu.GetItem(5)->text, wide);
+  ClickItem(39);
+  EXPECT_EQ(owner->results, std::vector<int>{39});
+}
+
 TEST_F(PopupMenuTest, RemovingTheControlClosesItsMenuWithoutAResult) {
   // The menu belongs to the control here: it is not touched once the control is gone.
   struct OwnMenu : IControl {
