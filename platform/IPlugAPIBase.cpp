@@ -150,6 +150,9 @@ void IPlugAPIBase::CloseEditor() {
   if (!openEditor_) return;
   rememberedSize_ = {openEditor_->Width(), openEditor_->Height(), openEditor_->DrawScale()};
   editorWasClosed_ = true;
+  // A text entry still open hands over its text as when the focus goes elsewhere, while its control, the editor
+  // and its window are all still there.
+  openEditor_->OnKeyboardFocusLost();
   openEditor_->ReleaseEditorMouseCapture();  // a gesture still under way ends before its editor goes
   editorWindow_.reset();
   openEditor_.reset();

@@ -79,8 +79,8 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
   // the editor has no window (as for drawing it headless). Returns the open editor (the existing one when
   // already open); null without an editorFactory, or when no window can be made in the parent.
   IGraphics* OpenEditor(void* parentWindow = nullptr);
-  // Editor thread: remembers the editor's size and scale, then destroys its window and the editor with all its
-  // controls.
+  // Editor thread: remembers the editor's size and scale, ends an open text entry with its text, then destroys
+  // its window and the editor with all its controls.
   void CloseEditor();
   // Editor thread: the open editor and its window, or null.
   IGraphics* Editor() const { return openEditor_.get(); }

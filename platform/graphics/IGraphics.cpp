@@ -437,6 +437,11 @@ bool IGraphics::OnKeyDown(float x, float y, const IKeyPress& key) {
   return keyHandler ? keyHandler(x, y, key) : false;
 }
 
+void IGraphics::OnKeyboardFocusLost() {
+  DispatchScope scope(*this);
+  if (TextEntryOpen()) EndTextEntry(true);
+}
+
 // --- Frames and drawing ---
 
 bool IGraphics::OnFrame(double seconds) {

@@ -96,6 +96,9 @@ class IGraphics {
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float delta);
   // True when the editor or one of its controls used the key; otherwise the window hands it back to the host.
   bool OnKeyDown(float x, float y, const IKeyPress& key);
+  // The window lost the keyboard focus to another window (the host's, another program's), or is closing: an
+  // open text entry ends with its text, as a click elsewhere in the editor ends it.
+  void OnKeyboardFocusLost();
 
   // The control the mouse reaches at the point: from the last attached backwards, passing over hidden and
   // disabled controls and those that ignore the mouse. The corner resizer comes before every control.
@@ -186,9 +189,9 @@ class IGraphics {
   // --- Text entry ---
 
   // Opens the single-line text entry over bounds for the control, with the initial text selected so that
-  // typing replaces it. Enter, or a click in the editor outside the entry, ends it and hands the text (at most
-  // 255 UTF-16 code units, as UTF-8) to the control's OnTextEntered; Escape ends it without. An entry already
-  // open is ended with its text first.
+  // typing replaces it. Enter, a click in the editor outside the entry or the loss of the keyboard focus
+  // (OnKeyboardFocusLost) ends it and hands the text (at most 255 UTF-16 code units, as UTF-8) to the control's
+  // OnTextEntered; Escape ends it without. An entry already open is ended with its text first.
   void OpenTextEntry(IControl& control, const IRECT& bounds, const TextStyle& style, std::string_view initialText,
                      int valIdx = 0);
   bool TextEntryOpen() const;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -186,6 +187,36 @@ TEST_F(EditorDelegateWindowTest, EditsReachTheEditorHost) {
   EXPECT_EQ(host_.edits[1].step, ParamEditStep::Set);
   EXPECT_DOUBLE_EQ(host_.edits[1].normalized, 0.75);
   EXPECT_EQ(host_.edits[2].step, ParamEditStep::End);
+}
+
+TEST_F(EditorDelegateWindowTest, ClosingTheEditorEndsAnOpenTextEntryWithItsTextBeforeTheControlsGo) {
+  std::vector<std::string> entered;
+  bool editorWhole = false;
+  plugin_.editorLayout = [&](IGraphics& editor) {
+    editor.AddEditorControl(std::make_unique<EntryControl>(IRECT{0, 0, 100, 20}, entered, editorWhole));
+  };
+  IGraphics* editor = plugin_.OpenEditor(Parent());
+  ASSERT_NE(editor, nullptr);
+  editor->OpenTextEntry(*editor->ControlAt(0), {0, 0, 100, 20}, TextStyle{}, "Old");
+  plugin_.EditorIdle();
+  IKeyPress key;
+  key.vk = 'N';
+  key.utf8 = "N";
+  editor->OnKeyDown(10, 10, key);
+  plugin_.CloseEditor();
+  EXPECT_EQ(entered, std::vector<std::string>{"N"});
+  EXPECT_TRUE(editorWhole);
+
+  // Escape still ends it without its text: closing afterwards hands over nothing.
+  entered.clear();
+  editor = plugin_.OpenEditor(Parent());
+  ASSERT_NE(editor, nullptr);
+  editor->OpenTextEntry(*editor->ControlAt(0), {0, 0, 100, 20}, TextStyle{}, "Old");
+  key.vk = kVK_ESCAPE;
+  key.utf8.clear();
+  editor->OnKeyDown(10, 10, key);
+  plugin_.CloseEditor();
+  EXPECT_TRUE(entered.empty());
 }
 
 }  // namespace

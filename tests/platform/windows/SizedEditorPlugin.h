@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,6 +58,24 @@ class RecordingHost : public IEditorHost {
   };
   std::vector<Edit> edits;
   std::vector<std::pair<int, int>> sizes;
+};
+
+// A control that records the texts its text entries end with, and whether its editor was still the plug-in's
+// open one with its window when each came.
+class EntryControl : public IControl {
+ public:
+  EntryControl(const IRECT& bounds, std::vector<std::string>& entered, bool& editorWhole)
+      : IControl(bounds), entered_(entered), editorWhole_(editorWhole) {}
+  void OnTextEntered(std::string_view text, int) override {
+    entered_.emplace_back(text);
+    const IPlugAPIBase* plugin = GetUI() != nullptr ? GetUI()->OwningPlugin() : nullptr;
+    editorWhole_ = plugin != nullptr && plugin->Editor() == GetUI() && plugin->EditorWindow() != nullptr;
+  }
+  void DrawControl(IDrawContext&) override {}
+
+ private:
+  std::vector<std::string>& entered_;
+  bool& editorWhole_;
 };
 
 }  // namespace platform

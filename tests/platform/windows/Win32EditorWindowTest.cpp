@@ -219,6 +219,42 @@ TEST_F(Win32EditorWindowTest, TheTextEntryTakesTheFocusAndCharactersAsUtf8WithSu
   EXPECT_EQ(host_.charactersReceived, 0);
 }
 
+// The focus taken for the text entry going elsewhere ends the entry with its text, as a click elsewhere in the
+// editor does, and the focus stays where it went; Escape still ends it without its text.
+TEST_F(Win32EditorWindowTest, TheTextEntryEndsWithItsTextWhenTheFocusGoesToAnotherWindow) {
+  wintest::HostWindow other(500, 10, 60, 60);
+  struct Case {
+    const char* what;
+    bool escapeFirst;
+    HWND focusTo;
+    std::vector<std::string> entered;
+  };
+  const Case cases[] = {
+      {"focus to the host's window", false, host_.Handle(), {"7"}},
+      {"focus to another top-level window", false, other.Handle(), {"7"}},
+      {"Escape, then the focus elsewhere", true, other.Handle(), {}},
+  };
+  PaintControl* control = Add({0, 0, 100, 50}, kRed);
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    control->entered.clear();
+    SetFocus(host_.Handle());
+    editor_.OpenTextEntry(*control, {0, 0, 100, 20}, TextStyle{}, "12");
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == child_; }));
+    SendMessageW(child_, WM_CHAR, L'7', 0);  // replaces the selected text
+    if (c.escapeFirst) {
+      SendMessageW(child_, WM_KEYDOWN, VK_ESCAPE, 0);
+      SendMessageW(child_, WM_CHAR, 0x1B, 0);
+    }
+    SetFocus(c.focusTo);
+    PumpFor(30);
+    EXPECT_EQ(control->entered, c.entered);
+    EXPECT_FALSE(editor_.TextEntryOpen());
+    EXPECT_EQ(GetFocus(), c.focusTo);
+  }
+}
+
 TEST_F(Win32EditorWindowTest, KeysTheEditorDoesNotUseGoOnToTheHostUnlessTheHostHandsThemOver) {
   for (const EditorKeys keys : {EditorKeys::FromWindow, EditorKeys::FromHost}) {
     Open(keys);
@@ -379,6 +415,23 @@ TEST_F(Win32EditorDelegateTest, AResizeWithoutTheHostReachesItAtTheNextFrame) {
   ASSERT_TRUE(PumpUntil([&] { return !recorder_.sizes.empty(); }));
   EXPECT_EQ(recorder_.sizes[0], std::make_pair(400, 200));
   EXPECT_EQ(wintest::ClientSize(Child()).cx, 400);
+}
+
+TEST_F(Win32EditorDelegateTest, ClosingTheEditorEndsAnOpenTextEntryWithItsTextBeforeTheControlsGo) {
+  std::vector<std::string> entered;
+  bool editorWhole = false;
+  plugin_.editorLayout = [&](IGraphics& editor) {
+    editor.AddEditorControl(std::make_unique<EntryControl>(IRECT{0, 0, 100, 20}, entered, editorWhole));
+  };
+  IGraphics* editor = plugin_.OpenEditor(host_.Handle());
+  ASSERT_NE(editor, nullptr);
+  editor->OpenTextEntry(*editor->ControlAt(0), {0, 0, 100, 20}, TextStyle{}, "Old");
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Child(); }));
+  SendMessageW(Child(), WM_CHAR, L'N', 0);
+  plugin_.CloseEditor();
+  EXPECT_EQ(entered, std::vector<std::string>{"N"});
+  EXPECT_TRUE(editorWhole);
+  EXPECT_EQ(GetFocus(), host_.Handle()) << "the focus goes back to the host";
 }
 
 TEST_F(Win32EditorDelegateTest, OpeningAndClosingFiftyTimesLeavesNoGdiOrUserObjects) {

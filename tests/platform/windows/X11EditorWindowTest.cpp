@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -51,9 +53,11 @@ class PaintControl : public IControl {
   void OnPointerWheel(float x, float y, const IMouseMod&, float delta) override {
     events.push_back({"wheel", x, y, delta});
   }
+  void OnTextEntered(std::string_view text, int) override { entered.emplace_back(text); }
 
   int draws = 0;
   std::vector<Event> events;
+  std::vector<std::string> entered;
 
  private:
   IColor color_;
@@ -390,6 +394,74 @@ TEST_F(X11EditorWindowTest, TheTextEntryHoldsTheKeyboardFocusWhileOpen) {
     window_.reset();
     editor_.RemoveControl(control);
   }
+}
+
+// The focus taken for the text entry going elsewhere ends the entry with its text, as a click elsewhere in the
+// editor does; the focus stays where it went. A keyboard grab only borrows the keys: the entry stays open and
+// takes the keys again when the grab ends. Escape still ends it without its text.
+TEST_F(X11EditorWindowTest, TheTextEntryEndsWithItsTextWhenTheFocusGoesToAnotherWindow) {
+  const ::Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 50, 50, 0, 0, 0);
+  XMapWindow(display_, other);
+  struct Case {
+    const char* what;
+    std::function<void()> away;  // what the user does while the entry holds the focus
+    ::Window focusAfter;         // where the focus is afterwards; None: on the editor's window still
+    std::vector<std::string> entered;
+  };
+  const Case cases[] = {
+      {"focus to the host's window",
+       [&] { XSetInputFocus(display_, parent_, RevertToParent, CurrentTime); },
+       parent_,
+       {"7"}},
+      {"focus to another top-level window",
+       [&] { XSetInputFocus(display_, other, RevertToParent, CurrentTime); },
+       other,
+       {"7"}},
+      {"the keyboard grabbed and let go",
+       [&] {
+         ASSERT_EQ(XGrabKeyboard(display_, parent_, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+         XSync(display_, False);
+         window_->Pump();
+         XUngrabKeyboard(display_, CurrentTime);
+       },
+       None,
+       {}},
+      {"Escape, then the focus elsewhere",
+       [&] {
+         Key(XK_Escape);
+         XSetInputFocus(display_, other, RevertToParent, CurrentTime);
+       },
+       other,
+       {}},
+  };
+  PaintControl* control = Add({0, 0, 100, 50}, kRed);
+  Open(EditorKeys::FromHost);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    control->entered.clear();
+    XSetInputFocus(display_, parent_, RevertToParent, CurrentTime);
+    XSync(display_, False);  // before the window takes the focus
+    editor_.OpenTextEntry(*control, {0, 0, 100, 20}, TextStyle{}, "12");
+    window_->Pump();
+    XSync(display_, False);
+    Key(XK_7);  // replaces the selected text
+    c.away();
+    XSync(display_, False);
+    window_->Pump();
+    XSync(display_, False);
+    EXPECT_EQ(control->entered, c.entered);
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    EXPECT_EQ(focus, c.focusAfter == None ? child_ : c.focusAfter);
+    EXPECT_EQ(editor_.TextEntryOpen(), c.focusAfter == None);
+    if (editor_.TextEntryOpen()) {
+      Key(XK_8);
+      Key(XK_Return);
+      EXPECT_EQ(control->entered, std::vector<std::string>{"78"}) << "the keys came back to the entry";
+    }
+  }
+  XDestroyWindow(display_, other);
 }
 
 TEST_F(X11EditorWindowTest, TheHostResizingTheWindowIsFollowed) {

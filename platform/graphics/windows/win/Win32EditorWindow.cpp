@@ -157,6 +157,7 @@ class Win32EditorWindow final : public IEditorWindow {
   }
 
   ~Win32EditorWindow() override {
+    closing_ = true;
     editor_.textMeasurer = nullptr;
     blanks_.reset();  // no tick is posted after this
     if (window_ != nullptr) {
@@ -286,6 +287,12 @@ class Win32EditorWindow final : public IEditorWindow {
         return 0;
       case WM_KILLFOCUS:
         highSurrogate_ = 0;
+        // The focus has gone to another window: nothing to give back, and the text entry ends with its text.
+        // Not while the window closes, which gives the focus back itself.
+        if (!closing_) {
+          focusTaken_ = false;
+          editor_.OnKeyboardFocusLost();
+        }
         return 0;
       case WM_GETDLGCODE:
         return DLGC_WANTALLKEYS | DLGC_WANTCHARS;  // keys typed into the text entry stay here inside dialogs
@@ -550,6 +557,7 @@ class Win32EditorWindow final : public IEditorWindow {
   bool tracking_ = false;
   bool pointerHidden_ = false;
   bool focusTaken_ = false;
+  bool closing_ = false;
   HWND focusBefore_ = nullptr;
   std::uint32_t highSurrogate_ = 0;
   bool swallowNextControlCharacter_ = false;

@@ -440,6 +440,9 @@ class X11EditorWindow final : public IEditorWindow {
       case KeyRelease:
         OnKey(event.xkey, false);
         break;
+      case FocusOut:
+        if (LostTheFocusTaken(event.xfocus)) editor_.OnKeyboardFocusLost();
+        break;
       default:
         break;
     }
@@ -552,11 +555,23 @@ class X11EditorWindow final : public IEditorWindow {
       XGetInputFocus(display_, &focusBefore_, &revert);
       if (keys_ == EditorKeys::FromHost) XSelectInput(display_, window_, EventMask(true));
       ErrorTrap trap(display_);  // a window not yet viewable cannot take the focus
+      focusSerial_ = NextRequest(display_);
       XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
       focusTaken_ = true;
     } else if (!open && focusTaken_) {
       ReturnFocus();
     }
+  }
+
+  // Whether the focus that the window took for the text entry has gone to another window. Not a focus change
+  // from before it was taken, nor a keyboard grab (a window manager's shortcut, a host's menu), which borrows
+  // the keys for a moment and gives them back; the user expects to go on typing after it.
+  bool LostTheFocusTaken(const XFocusChangeEvent& change) const {
+    if (change.window != window_ || !focusTaken_ || change.serial < focusSerial_) return false;
+    if (change.mode != NotifyNormal && change.mode != NotifyWhileGrabbed) return false;
+    // The focus was on this window itself and went to an ancestor or elsewhere (NotifyPointer and the virtual
+    // details tell of windows the focus only passed over; the window has no inferiors to take it).
+    return change.detail == NotifyAncestor || change.detail == NotifyNonlinear;
   }
 
   void ReturnFocus() {
@@ -599,6 +614,7 @@ class X11EditorWindow final : public IEditorWindow {
   Cursor blankCursor_ = None;
   bool cursorHidden_ = false;
   bool focusTaken_ = false;
+  unsigned long focusSerial_ = 0;  // the request that took it: focus events before it are older news
   ::Window focusBefore_ = None;
   std::set<unsigned> forwardedKeys_;
 };
