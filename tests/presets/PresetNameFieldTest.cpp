@@ -78,6 +78,15 @@ TEST_F(PresetNameFieldTest, EnterWithoutTypingSavesThePromptAsTheName) {
   EXPECT_EQ(ui.Field(), nullptr);
 }
 
+// The editor closing takes the focus from its text entry: the typed name is saved, not lost.
+TEST_F(PresetNameFieldTest, ClosingTheEditorWhileTheEntryIsOpenSavesTheTypedName) {
+  OpenFieldFor(7);
+  OpenEntry();
+  ui.Type("Drums");
+  ui.plugin->CloseEditor();
+  EXPECT_EQ(UserPresetFile::ReadSlot(7).PresetName(), "Drums");
+}
+
 TEST_F(PresetNameFieldTest, ANameReplacesAnEarlierPresetOfTheSlotWithoutAsking) {
   PutSlotFile(4, R"({"Params":{"31":10},"PresetName":"Old"})");
   SaveAs(4, "New");

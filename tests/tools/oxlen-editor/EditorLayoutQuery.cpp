@@ -4,6 +4,7 @@
 
 #include "core/Oxlen.h"
 #include "platform/graphics/IGraphics.h"
+#include "presets/UserPresetFiles.h"
 
 namespace editor_test {
 
@@ -20,5 +21,26 @@ platform::IRECT ControlOfParam(int paramIdx) {
   plugin->CloseEditor();
   return found;
 }
+
+platform::IRECT OverwriteMenuItemOfSlot(int slot) {
+  std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance({}));
+  platform::IGraphics* editor = plugin->OpenEditor();
+  if (editor == nullptr) return {};
+  // The bar's buttons act when their click splash ends, a tenth of a second on the editor's clock.
+  const auto click = [&](float x, float y) {
+    editor->OnMouseDown(x, y, platform::IMouseMod{});
+    editor->OnMouseUp(x, y, platform::IMouseMod{});
+    for (int frame = 0; frame < 12; ++frame) editor->OnFrame(1.0 / 60.0);
+  };
+  click(kPresetSaveX, kPresetBarY);
+  click(kPresetNameX, kPresetBarY);
+  const platform::IRECT item = editor->PopupMenuOpen() ? editor->PopupMenuItemBounds(slot) : platform::IRECT{};
+  plugin->CloseEditor();
+  return item;
+}
+
+std::string UserPresetFileText(int slot) { return oxlen::ReadTextFile(oxlen::UserPresetPath(slot)); }
+
+void RemoveUserPresetFile(int slot) { oxlen::DeleteFileIfExists(oxlen::UserPresetPath(slot)); }
 
 }  // namespace editor_test

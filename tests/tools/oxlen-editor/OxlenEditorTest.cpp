@@ -513,6 +513,70 @@ TEST_P(OxlenEditorTest, AChoiceInThePresetMenuLoadsTheSlot) {
   EXPECT_EQ(editor.Quit(), 0);
 }
 
+// A preset name typed into the preset bar's name field is saved when the text entry loses the keyboard focus to
+// another window, or when the editor closes with the entry open: the slot's file is there afterwards.
+TEST_P(OxlenEditorTest, ATypedPresetNameIsSavedWhenTheFocusGoesOrTheEditorCloses) {
+  using editor_test::kPresetBarY;
+  using editor_test::kPresetNameX;
+  using editor_test::kPresetSaveX;
+  struct Case {
+    const char* what;
+    int slot;
+    bool close;  // the editor closes rather than the focus going elsewhere
+  };
+  const Case cases[] = {{"focus to another window", 7, false}, {"editor closed", 8, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::IRECT item = editor_test::OverwriteMenuItemOfSlot(c.slot);
+    ASSERT_FALSE(item.Empty()) << "no menu at the preset bar";
+
+    const fs::path dataHome = folder_ / c.what;
+    const fs::path slotFile = dataHome / "Tellmarsh" / "Oxlen Presets" / (std::to_string(c.slot) + " User Preset.json");
+    const std::string before = getenv("XDG_DATA_HOME") != nullptr ? getenv("XDG_DATA_HOME") : "";
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    EditorProcess editor(GetParam().path, {});
+    setenv("XDG_DATA_HOME", before.c_str(), 1);
+    const WindowLine window = ParseWindow(editor.Await("window "));
+    ASSERT_NE(window.id, 0u);
+    editor.Sync();
+    const auto clickAt = [&](float x, float y) {
+      ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", Hex(window.id), std::to_string(static_cast<int>(x)),
+                            std::to_string(static_cast<int>(y)), "click", "1", "sleep", "0.3"}),
+                0);
+      editor.Sync();
+      editor.Sync();
+    };
+    clickAt(kPresetSaveX, kPresetBarY);
+    clickAt(kPresetNameX, kPresetBarY);
+    clickAt(item.MW(), item.MH());
+    clickAt(kPresetNameX, kPresetBarY);  // on the name field: its text entry opens and takes the keyboard focus
+    ASSERT_EQ(RunProgram({"xdotool", "type", "--delay", "20", "Drums"}), 0);
+    editor.Sync();
+    editor.Sync();
+    EXPECT_FALSE(fs::exists(slotFile)) << "saved before the entry ended";
+
+    ::Window other = 0;
+    if (c.close) {
+      editor.Send("close");
+      editor.Await("closed");
+    } else {
+      other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 40, 40, 0, 0, 0);
+      XMapWindow(display_, other);
+      XSync(display_, False);
+      XSetInputFocus(display_, other, RevertToParent, CurrentTime);
+      XSync(display_, False);
+    }
+    editor.Sync();
+    editor.Sync();
+    std::ifstream file(slotFile, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    EXPECT_NE(bytes.str().find("\"PresetName\":\"Drums\""), std::string::npos) << slotFile << ": " << bytes.str();
+    EXPECT_EQ(editor.Quit(), 0);
+    if (other != 0) XDestroyWindow(display_, other);
+  }
+}
+
 // A key the editor has no use for (F5) goes on to the host: from the plug-in's window (VST2, AAX) or unanswered
 // by the view that the host handed it to (VST3).
 TEST_P(OxlenEditorTest, AKeyTheEditorDoesNotUseReachesTheHost) {

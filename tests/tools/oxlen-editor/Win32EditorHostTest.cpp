@@ -188,6 +188,50 @@ TEST_P(Win32EditorHostTest, TheSizeGripResizesTheHostsWindowAndReopeningKeepsThe
   EXPECT_EQ(reopenedHeight, height);
 }
 
+// A preset name typed into the preset bar's name field is saved when the text entry loses the keyboard focus to
+// another window, or when the editor closes with the entry open: the slot's file is there afterwards.
+TEST_P(Win32EditorHostTest, ATypedPresetNameIsSavedWhenTheFocusGoesOrTheEditorCloses) {
+  struct Case {
+    const char* what;
+    int slot;
+    bool close;  // the editor closes rather than the focus going elsewhere
+  };
+  const Case cases[] = {{"focus to another window", 7, false}, {"editor closed", 8, true}};
+  wintest::HostWindow other(950, 0, 60, 60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::IRECT item = editor_test::OverwriteMenuItemOfSlot(c.slot);
+    ASSERT_FALSE(item.Empty()) << "no menu at the preset bar";
+    editor_test::RemoveUserPresetFile(c.slot);  // the deliverables share the program's preset folder
+    ASSERT_TRUE(host_->SetParameter(oxlen::PluginScale, 0.0));
+    SetFocus(window_->Handle());
+    Open();
+    const auto click = [&](float x, float y) {
+      MoveTo(static_cast<int>(x), static_cast<int>(y));
+      wintest::LeftDown();
+      wintest::LeftUp();
+      Pump(300);  // buttons act when their click splash ends
+    };
+    click(editor_test::kPresetSaveX, editor_test::kPresetBarY);
+    click(editor_test::kPresetNameX, editor_test::kPresetBarY);
+    click(item.MW(), item.MH());
+    click(editor_test::kPresetNameX, editor_test::kPresetBarY);  // its text entry opens and takes the focus
+    ASSERT_EQ(GetFocus(), Editor());
+    for (const wchar_t character : std::wstring(L"Drums")) SendMessageW(Editor(), WM_CHAR, character, 0);
+    Pump(30);
+    EXPECT_EQ(editor_test::UserPresetFileText(c.slot), "nada") << "saved before the entry ended";
+
+    if (c.close) {
+      host_->CloseEditor();
+    } else {
+      SetFocus(other.Handle());
+      Pump(100);
+    }
+    EXPECT_NE(editor_test::UserPresetFileText(c.slot).find("\"PresetName\":\"Drums\""), std::string::npos);
+    host_->CloseEditor();
+  }
+}
+
 TEST_P(Win32EditorHostTest, FiftyOpenAndCloseCyclesLeaveNoGdiOrUserObjects) {
   // The first opening makes what stays for the module's life (window class, GDI+, fonts, pictures).
   Open();
