@@ -12,6 +12,7 @@
 
 #include "engine/BlockValues.h"
 #include "engine/Lanes.h"
+#include "engine/Meters.h"
 #include "engine/Primitives.h"
 
 namespace oxlen::engine {
@@ -33,8 +34,18 @@ struct TubeConstants {
 
 // Indexed by the channel's tube mode: 0 triode, 1 pentode.
 inline constexpr std::array<TubeConstants, 2> kTubeConstants{{
-    {{843.0, 1172.0, 1861.0, 2042.0}, 0.23, 0.04, 1.13, 0.00348, 0.229},
-    {{376.0, 780.0, 2023.0, 2587.0}, 0.77, 0.06, 0.47, 0.00888, -0.101},
+    {.band = {.lowerFrom = 843.0, .lowerTo = 1172.0, .upperFrom = 1861.0, .upperTo = 2042.0},
+     .bandPassQ = 0.23,
+     .wideBandPassQ = 0.04,
+     .cosineFactor = 1.13,
+     .highPassFactor = 0.00348,
+     .lowBandFactor = 0.229},
+    {.band = {.lowerFrom = 376.0, .lowerTo = 780.0, .upperFrom = 2023.0, .upperTo = 2587.0},
+     .bandPassQ = 0.77,
+     .wideBandPassQ = 0.06,
+     .cosineFactor = 0.47,
+     .highPassFactor = 0.00888,
+     .lowBandFactor = -0.101},
 }};
 
 // What a band filter designed at every sample was last designed for, per lane: the same request again would write
@@ -133,14 +144,37 @@ struct CharacterWeights {
 };
 
 inline constexpr CharacterWeights kCharacterWeights{
-    0.15, 0.24, 0.3, 0.5, 0.25, 0.07742857284, 0.15,          0.4,  0.25,          0.25,
-    -0.4, 0.9,  0.5, 3.0, 0.5,  0.42903641004, 0.30874906186, 0.16, 0.04500741397, 0.08798916064,
+    .wetVari = 0.15,
+    .reductionLowPass320 = 0.24,
+    .reductionLowPass160 = 0.3,
+    .doubleRateHighPass = 0.5,
+    .inputLowPass50 = 0.25,
+    .inputBand60 = 0.07742857284,
+    .deepLowPassLevel = 0.15,
+    .reductionHighPass9274 = 0.4,
+    .triodeBand = 0.25,
+    .levelSlope = 0.25,
+    .fixedSlope = -0.4,
+    .muDiffShare = 0.9,
+    .lowBandVari = 0.5,
+    .harmonicDrive = 3.0,
+    .harmonicVari = 0.5,
+    .dryBand2981 = 0.42903641004,
+    .dryHighPass6509 = 0.30874906186,
+    .dryBand1034 = 0.16,
+    .band203 = 0.04500741397,
+    .band10893 = 0.08798916064,
 };
 
-// The readout (dB) below which the character network's level weight is at its floor, and the readout range over
-// which the tube bands move.
-inline constexpr double kCharacterLevelFloorDb = -36.9;
+// The readout (dB) below which the character network's level weight is at its floor (the readout's own floor),
+// and the readout range over which the tube bands move.
+inline constexpr double kCharacterLevelFloorDb = kReadoutFloorDb;
 inline constexpr double kTubeReadoutFloorDb = -16.0;
+
+// The slow tracker's rate per sample is 2 / (kSlowTrackerSpan x rate), exactly before its rounding to single
+// precision.
+inline constexpr double kSlowTrackerSpan = 1460.0;
+constexpr double ExactSlowTrackerRate(double sampleRate) { return 2.0 / (sampleRate * kSlowTrackerSpan); }
 
 // The slow tracker remembers for minutes (its rate r is about 3e-8 per sample at 48 kHz, 1.7e-7 at 8 kHz). Its
 // shaping parabola maps 0..pi onto 0..1, so the shape stays within 0..1 while r times the level stays below
@@ -151,7 +185,7 @@ inline constexpr double kTubeReadoutFloorDb = -16.0;
 // remembered for minutes (until a bypass or power cycle clears the tracker). Not a number counts as 0, since
 // nothing else clears the shape.
 inline constexpr double kTrackerInputLimit = 1e7;
-static_assert(kTrackerInputLimit * (2.0 / (8000.0 * 1460.0)) < std::numbers::pi - 1.0);
+static_assert(kTrackerInputLimit * ExactSlowTrackerRate(8000.0) < std::numbers::pi - 1.0);
 
 // 0.01 as single precision holds it: the weight of the slow smoothers of both stages.
 inline constexpr double kSlowSmoothing = static_cast<double>(0.01F);

@@ -27,7 +27,13 @@ struct DetectorConstants {
 };
 
 inline constexpr DetectorConstants kDetector{
-    static_cast<double>(1e-7F), static_cast<double>(3e-4F), 1.2, 0.4, 0.015848931924611134, 0.001933862175778095, 1e-5,
+    .levelWeightFloor = static_cast<double>(1e-7F),
+    .levelWeightCeiling = static_cast<double>(3e-4F),
+    .deadZoneGain = 1.2,
+    .muDiffShare = 0.4,
+    .thresholdFadeStart = 0.015848931924611134,
+    .thresholdFadeWidth = 0.001933862175778095,
+    .gainThresholdFloor = 1e-5,
 };
 
 struct LevelDetector {

@@ -19,11 +19,11 @@ struct OversamplingChoice {
   double rampGain;
 };
 constexpr std::array<OversamplingChoice, 5> kOversamplingChoices{{
-    {2, 1.1547},
-    {4, 0.74196552},
-    {8, 0.66994188},
-    {12, 0.65144},
-    {16, 0.643},
+    {.factor = 2, .rampGain = 1.1547},
+    {.factor = 4, .rampGain = 0.74196552},
+    {.factor = 8, .rampGain = 0.66994188},
+    {.factor = 12, .rampGain = 0.65144},
+    {.factor = 16, .rampGain = 0.643},
 }};
 
 static_assert(std::all_of(kOversamplingChoices.begin(), kOversamplingChoices.end(),
@@ -238,7 +238,7 @@ void Engine::ComputeBlockValues(double hostTempo) {
   const double samplePeriod = Single(1.0 / rate);
   block.oversamplingGain = RampGainForFactor(state.oversamplingFactor);
   block.hostTempo = hostTempo == 0.0 ? 1.0 : hostTempo;
-  state.slowTrackerRate = Single(2.0 / (rate * 1460.0));
+  state.slowTrackerRate = Single(ExactSlowTrackerRate(rate));
   state.slowTrackerRetain = 1.0 - state.slowTrackerRate;
   for (ChannelSettings& s : block.sides) {
     s.attackRate = 1000.0 / s.attackTimeMs * samplePeriod;

@@ -21,8 +21,8 @@ struct VariBandConstants {
 
 // Indexed by the last channel's tube mode: 0 triode, 1 pentode.
 inline constexpr std::array<VariBandConstants, 2> kVariBandConstants{{
-    {{421.0, 586.0, 930.0, 1021.0}, 0.47},
-    {{188.0, 390.0, 1011.0, 1293.0}, 0.57},
+    {.band = {.lowerFrom = 421.0, .lowerTo = 586.0, .upperFrom = 930.0, .upperTo = 1021.0}, .q = 0.47},
+    {.band = {.lowerFrom = 188.0, .lowerTo = 390.0, .upperFrom = 1011.0, .upperTo = 1293.0}, .q = 0.57},
 }};
 
 struct VariGainConstants {
@@ -34,10 +34,17 @@ struct VariGainConstants {
   double levelFloorDb;     // the summed readouts at which the level weight is full
 };
 
-inline constexpr VariGainConstants kVariGain{0.01, 0.3, 2.8, 3.0, 0.10874906186, -16.0};
+inline constexpr VariGainConstants kVariGain{
+    .threshold = 0.01,
+    .gain = 0.3,
+    .sumDrive = 2.8,
+    .differenceDrive = 3.0,
+    .sideBand = 0.10874906186,
+    .levelFloorDb = -16.0,
+};
 
 // The stage's own fixed filter: the side's band-pass.
-inline constexpr FixedFilterDesign kSideBandDesign{FilterDesign::BandPass, 761.0F, 0.6};
+inline constexpr FixedFilterDesign kSideBandDesign{.design = FilterDesign::BandPass, .frequency = 761.0F, .q = 0.6};
 
 // Shared on purpose: the stage runs the character network's second harmonic high-pass of channel 0 and then of
 // channel 1 as a two-stage cascade on its own signal, after the channel loop, so both stages advance the same
