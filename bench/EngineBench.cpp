@@ -1,7 +1,6 @@
 // Speed of the engine's block processing: stereo, 48 kHz, 512-frame blocks, a program signal compressed by
 // about 10 dB, at each "OverSampling" setting. Reports frames per second and the multiple of real time.
-// "Engine" is the engine of this tree; "EngineBefore" is the frozen copy in bench/frozen/ of the engine before
-// its two channels ran side by side, measured in the same run so that the ratio of the two is meaningful.
+// bench/compare runs this program beside the one of an earlier commit (bench/README.md).
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +12,6 @@
 #include <random>
 #include <vector>
 
-#include "bench/frozen/Engine.h"
 #include "core/EngineSettingsMap.h"
 #include "engine/Engine.h"
 
@@ -61,7 +59,6 @@ ParamValues ProgramParams(int oversampling, double variAndMuDiff) {
   return v;
 }
 
-template <typename Engine>
 void ProcessAudioBlock(benchmark::State& state) {
   const int setting = static_cast<int>(state.range(0));
   const oxlen::engine::EngineSettings settings =
@@ -71,7 +68,7 @@ void ProcessAudioBlock(benchmark::State& state) {
   const std::vector<double> silence(kProgramFrames, 0.0);
   std::vector<double> outLeft(kBlockFrames);
   std::vector<double> outRight(kBlockFrames);
-  auto engine = std::make_unique<Engine>();
+  auto engine = std::make_unique<oxlen::engine::Engine>();
   engine->Reset(kSampleRate, 2);
 
   std::size_t position = 0;
@@ -106,14 +103,12 @@ void ProcessAudioBlock(benchmark::State& state) {
 
 // Each setting with the vari-gain stage off ("Vari Gain" and "μ-Diff" 0) and at work (both 50).
 // With --benchmark_repetitions the fastest repetition is reported too ("_min"): on a shared machine it is the
-// figure least disturbed by other work. Add --benchmark_enable_random_interleaving=true to compare the two engines:
-// run one after the other, their figures drift apart with the machine's state.
+// figure least disturbed by other work.
 void Settings(benchmark::internal::Benchmark* b) {
   b->ArgNames({"OverSampling", "VariMuDiff"})->ArgsProduct({{0, 1, 2, 3, 4}, {0, 50}})->Unit(benchmark::kMicrosecond);
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
-BENCHMARK(ProcessAudioBlock<oxlen::frozen::Engine>)->Name("EngineBefore")->Apply(Settings);
-BENCHMARK(ProcessAudioBlock<oxlen::engine::Engine>)->Name("Engine")->Apply(Settings);
+BENCHMARK(ProcessAudioBlock)->Name("Engine")->Apply(Settings);
 
 }  // namespace
 
