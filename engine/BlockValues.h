@@ -168,10 +168,10 @@ struct BlockValues {
   double muDiff = kTiny;
   double noiseWeight = kTiny;
   double dryMix = 1.0;
-  int delta = 0;
-  int sidechainListen = 0;
-  int channelLink = 0;
-  int midSideMode = 0;
+  bool delta = false;
+  bool sidechainListen = false;
+  bool linked = false;  // channel 1 takes the L set, the levels are averaged and channel 0 drives both meters
+  bool midSide = false;
   int oversamplingSetting = 0;
 
   double oversamplingGain = 1.1547;

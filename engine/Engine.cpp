@@ -80,11 +80,12 @@ double SampleRateRatio(float engineSampleRate) {
 // A sample that is not finite would poison state that nothing resets; it is read as silence.
 double ReadInputSample(double x) { return std::isfinite(x) ? x : 0.0; }
 
-// Which input a side's side-chain sample comes from: "ch 1", "ch 2", "ext 1", "ext 2"; any other choice falls
-// back to the side's own main input.
-int SidechainSourceFor(int choice, Side side) {
-  if (choice >= 0 && choice < kInputChannelCount) {
-    return choice;
+// Which input a side's side-chain sample comes from: "ch 1", "ch 2", "ext 1", "ext 2" are the inputs in this
+// order; any other choice falls back to the side's own main input.
+int SidechainSourceFor(SidechainInput choice, Side side) {
+  const int input = static_cast<int>(choice);
+  if (input >= 0 && input < kInputChannelCount) {
+    return input;
   }
   return side == kLeft ? kMainLeft : kMainRight;
 }
@@ -171,13 +172,13 @@ void Engine::ReadSettings(const EngineSettings& v) {
     s.sidechainFrequency = c.sidechainFrequencyHz + kTiny;
     s.sidechainGainDb = c.sidechainGainDb + kTiny;
     s.sidechainBlend = c.sidechainBlendPercent / 100.0;
-    s.feedForward = TruncateToInt(c.feedForward);
-    s.bypassed = TruncateToInt(1.0 - c.processed);
-    s.autoRelease = TruncateToInt(c.autoRelease);
-    s.syncRelease = TruncateToInt(c.syncRelease);
-    s.compensationOn = TruncateToInt(c.sidechainCompensation);
-    s.sidechainSource = SidechainSourceFor(TruncateToInt(c.sidechainInput), static_cast<Side>(side));
-    s.tubeMode = TruncateToInt(c.pentode);
+    s.feedForward = c.feedForward ? 1 : 0;
+    s.bypassed = c.active ? 0 : 1;
+    s.autoRelease = c.autoRelease ? 1 : 0;
+    s.syncRelease = static_cast<int>(c.syncRelease);
+    s.compensationOn = c.sidechainCompensation ? 1 : 0;
+    s.sidechainSource = SidechainSourceFor(c.sidechainInput, static_cast<Side>(side));
+    s.tubeMode = static_cast<int>(c.tubeMode);
   }
   block.calibrationGain = DbToGain(-v.levelCalibrationDb) + kTiny;
   block.inputGain = DbToGain(v.inputGainDb) + kTiny;
@@ -188,12 +189,12 @@ void Engine::ReadSettings(const EngineSettings& v) {
   block.muDiff = v.muDiffPercent / 110.0 + kTiny;
   block.noiseWeight = v.noiseAmount * v.noiseAmount + kTiny;
   block.dryMix = v.dryBlendPercent / 100.0 + kTiny;
-  state.engineMuted = TruncateToInt(1.0 - v.power + kTiny);
-  block.delta = TruncateToInt(v.delta);
-  block.sidechainListen = TruncateToInt(v.sidechainListen);
-  block.channelLink = TruncateToInt(v.independentChannels);
-  block.midSideMode = TruncateToInt(v.midSide);
-  block.oversamplingSetting = TruncateToInt(v.oversampling);
+  state.engineMuted = v.power ? 0 : 1;
+  block.delta = v.delta;
+  block.sidechainListen = v.sidechainListen;
+  block.linked = v.linked;
+  block.midSide = v.midSide;
+  block.oversamplingSetting = v.oversampling;
 }
 
 // Step 2: what decides whether the set-up must be rebuilt.
@@ -297,7 +298,7 @@ void Engine::ComputeChannelSettings() {
   const double samplePeriod = Single(1.0 / static_cast<double>(state.engineSampleRate));
   for (int ch = 0; ch < state.channelCount; ++ch) {
     const Side own = ch == 1 ? kRight : kLeft;
-    const Side used = (ch == 1 && block.channelLink == 1) ? kRight : kLeft;
+    const Side used = (ch == 1 && !block.linked) ? kRight : kLeft;
     ChannelSettings s = block.sides[used];
     s.detectorBypassed = s.bypassed;
     s.bypassed = block.sides[own].bypassed;
@@ -444,7 +445,7 @@ void Engine::RunCharacterAndDecode(PendingSample& pending) {
   }
   Lanes work = RunCharacterStage(pending);
   Lanes listen = pending.listen;
-  if (block.midSideMode == 1) {
+  if (block.midSide) {
     // The side was formed as left minus right without halving, so this gives back left and right.
     for (Lanes* pair : {&work, &listen}) {
       const double mid = (*pair)[0];
@@ -473,7 +474,7 @@ void Engine::RunInputStage(const std::array<double, kInputChannelCount>& in) {
   ChannelSignals& s = state.signals;
   const double mid = (left + right) * 0.5 + kTiny;
   const double side = left - right + kTiny;  // the side is not halved
-  s.work = block.midSideMode == 1 ? Lanes(mid, side) : Lanes(left, right);
+  s.work = block.midSide ? Lanes(mid, side) : Lanes(left, right);
   s.dry = Lanes(left, right);
   s.encodedInput = s.work;
   s.sidechain = Lanes(in[block.channels[0].sidechainSource] + kTiny, in[block.channels[1].sidechainSource] + kTiny);
@@ -527,7 +528,7 @@ void Engine::RunChannels(const NoiseBits& bits, PendingSample& pending) {
 // The linking of the levels and the gain computer of the processed channels; returns the work of the sample, the
 // gained input in the processed lanes and the encoded input (signals.work) in the others.
 Lanes Engine::RunGainStage(const NoiseBits& bits, Lanes gainedInput, Lanes blendedKey) {
-  if (processed[0] && block.channelLink == 0) {
+  if (processed[0] && block.linked) {
     const Lanes level = state.detector.level;
     const double linked = 0.5 * level[1] + 0.5 * level[0];
     state.detector.level = linked;
@@ -551,7 +552,7 @@ Lanes Engine::RunMeterStage(Lanes gainedInput, Lanes work, Lanes& tubeReadouts) 
   Lanes inputDb;
   Lanes outputDb;
   if (processed[0] || processed[1]) {
-    if (block.channelLink == 0) {
+    if (block.linked) {
       // Linked: only channel 0's meters move; its input and output levels side by side.
       const Lanes levels = AmplitudeToDb(FloatMagnitude(Lanes(gainedInput[0], work[0])));
       inputDb = levels;
@@ -662,8 +663,7 @@ Lanes Engine::RunCharacterStage(const PendingSample& pending) {
 // channels channel 0 drives both meters. inputDb and outputDb are the levels of the gained input and of the gain
 // computer's output.
 void Engine::UpdateMeters(int ch, double inputDb, double outputDb) {
-  const bool independent = block.channelLink != 0;
-  if (!independent && ch != 0) {
+  if (block.linked && ch != 0) {
     return;
   }
   for (MeterValues* meter : {&meterReadoutValues, &meterNeedleValues}) {
@@ -677,7 +677,7 @@ void Engine::UpdateMeters(int ch, double inputDb, double outputDb) {
     readout = kMeterFallback;
   }
   const double needle = NeedlePosition(readout);
-  if (independent) {
+  if (!block.linked) {
     meterReadoutValues[ch].store(readout, std::memory_order_relaxed);
     meterNeedleValues[ch].store(needle, std::memory_order_relaxed);
     return;
@@ -708,13 +708,13 @@ void Engine::ClearMutedChannels() {
 Lanes Engine::RunOutputStage(const PendingSample& pending, Lanes work, Lanes listen) {
   const Lanes dry = pending.dry;
   Lanes out = LinearCrossfade(dry, work, block.dryMix) * block.outputGain;
-  if (block.sidechainListen == 1) {
+  if (block.sidechainListen) {
     out = listen;
   }
   if (state.engineMuted == 1) {
     out = dry;
   }
-  if (block.delta == 1) {
+  if (block.delta) {
     out = ClampSigned(out - dry);
   }
   return out;

@@ -4,28 +4,38 @@
 
 namespace oxlen::engine {
 
-// What one block is processed with: each control's setting in its own unit, read once per block by the caller.
-// The engine maps them to gains, rates and flags itself. Switches and lists hold their whole number.
+// Where a side's side-chain sample comes from: its own main inputs or the side-chain inputs ("ch 1" to "ext 2").
+// Any other value falls back to the side's own main input.
+enum class SidechainInput : int { Channel1 = 0, Channel2, External1, External2 };
+
+// Release synced to the host's beat: "BUS" (the program-dependent release), or one beat divided by the choice's
+// position ("1/1" to "1/32").
+enum class SyncRelease : int { Bus = 0, Note1, Note2, Note4, Note8, Note16, Note32 };
+
+enum class TubeMode : int { Triode = 0, Pentode };
+
+// What one block is processed with: each control's setting in its own unit, read once per block by the caller, and
+// each switch as what is true when it is on. The engine maps them to gains, rates and flags itself.
 struct ChannelControls {
   double wetGainDb = 0.0;
   double thresholdDb = 0.0;  // below full scale
-  double feedForward = 1.0;  // 1: feed-forward detector, 0: feedback
+  bool feedForward = true;   // false: the feedback detector
   double attackMs = 20.0;
   double releaseMs = 450.0;
   double sidechainFrequencyHz = 150.0;
   double sidechainGainDb = 0.0;
-  double processed = 1.0;  // 1: processed, 0: bypassed
-  double autoRelease = 0.0;
-  double syncRelease = 0.0;  // 0: free, 1 to 6: 1/1 to 1/32 of the host's beat
-  double sidechainCompensation = 0.0;
-  double sidechainInput = 0.0;  // 0: ch 1, 1: ch 2, 2: ext 1, 3: ext 2
+  bool active = true;  // false: the channel is bypassed
+  bool autoRelease = false;
+  SyncRelease syncRelease = SyncRelease::Bus;
+  bool sidechainCompensation = false;
+  SidechainInput sidechainInput = SidechainInput::Channel1;
   double sidechainBlendPercent = 0.0;
-  double pentode = 0.0;  // 0: triode, 1: pentode
+  TubeMode tubeMode = TubeMode::Triode;
 };
 
 struct EngineSettings {
   std::array<ChannelControls, 2> sides{};  // left, right
-  double power = 1.0;
+  bool power = true;
   double levelCalibrationDb = 0.0;
   double inputGainDb = 0.0;
   double outputGainDb = 0.0;
@@ -33,11 +43,11 @@ struct EngineSettings {
   double muDiffPercent = 0.0;
   double noiseAmount = 0.0;
   double dryBlendPercent = 100.0;
-  double delta = 0.0;
-  double sidechainListen = 0.0;
-  double independentChannels = 1.0;  // "Channel Link": 1 independent, 0 linked
-  double midSide = 0.0;
-  double oversampling = 2.0;  // the setting 0 to 4, not the factor
+  bool delta = false;
+  bool sidechainListen = false;
+  bool linked = false;  // both channels take the left settings and one shared level
+  bool midSide = false;
+  int oversampling = 2;  // the setting 0 to 4, not the factor
 };
 
 }  // namespace oxlen::engine
