@@ -103,7 +103,7 @@ struct DetectorConstantsOfBlock {
   Lanes changeCoefficient;
   Lanes followCoefficient;
   Lanes followComplement;  // 1 - followCoefficient
-  Lanes followRetain;      // the follower chain, written out (see RunLevelDetector)
+  Lanes followRetain;      // the follower chain, written out (see RunLevelFollower)
   Lanes followGain;
   Lanes risingTiny;
   Lanes settledTiny;
@@ -311,14 +311,6 @@ inline void RunEnvelope(LevelDetector& detector, Lanes followerMean, const Detec
   detector.level = o * sum;
   detector.levelAverager = d.levelAverager;
   draws = nextSample;
-}
-
-// One sample of both detectors, the next sample's draws shared between the two loops.
-inline void RunLevelDetector(LevelDetector& detector, Lanes input, const DetectorLanes& s,
-                             const DetectorConstantsOfBlock& k, const BlockValues& block, int factor,
-                             LaneNoise followerBits, LaneNoise envelopeBits, NoiseDraws& nextSample) {
-  const Lanes followerMean = RunLevelFollower<4>(detector, input, s, k, block, factor, followerBits, nextSample);
-  RunEnvelope<2>(detector, followerMean, s, k, block, factor, envelopeBits, nextSample);
 }
 
 }  // namespace oxlen::engine

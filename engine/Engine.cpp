@@ -140,22 +140,11 @@ void Engine::Process(const double* const* inputs, double* const* outputs, int fr
   }
   ComputeBlockValues(hostTempo);
   // Each sample's noise bits are drawn while the sample before runs; the first sample's here.
-  NoiseDraws first(state.noiseRngState, controlInPhases ? runNoiseBits[0].data() : noiseBits[0].data(),
-                   frames > 0 ? noiseLayout.count : 0);
+  NoiseDraws first(state.noiseRngState, runNoiseBits[0].data(), frames > 0 ? noiseLayout.count : 0);
   first.Finish();
   for (int start = 0; start < frames; start += kRunLength) {
     const int end = std::min(frames, start + kRunLength);
-    if (controlInPhases) {
-      RunControlPhases(inputs, start, end, frames);
-    } else {
-      for (int frame = start; frame < end; ++frame) {
-        const NoiseBits& bits = noiseBits[static_cast<std::size_t>(frame % 2)];
-        NoiseDraws next(state.noiseRngState, noiseBits[static_cast<std::size_t>((frame + 1) % 2)].data(),
-                        frame + 1 < frames ? noiseLayout.count : 0);
-        ProcessFrame(inputs, pendingSamples[static_cast<std::size_t>(frame - start)], frame, bits, next);
-        next.Finish();
-      }
-    }
+    RunControlStages(inputs, start, end, frames);
     FinishRun(outputs, start, end);
   }
 }
@@ -373,22 +362,122 @@ void Engine::DesignSidechainFilters() {
   }
 }
 
-// The control stages of one sample, in their fixed order: the meter values are inputs of later stages of the same
-// sample. The two channels run side by side, each in its lane. bits are the sample's noise bits, nextSample the
-// draws of the next sample's. FinishRun runs the rest of the sample later, from what these leave in `pending`.
-void Engine::ProcessFrame(const double* const* inputs, PendingSample& pending, int frame, const NoiseBits& bits,
-                          NoiseDraws& nextSample) {
-  std::array<double, kInputChannelCount> in{};
-  for (int c = 0; c < kInputChannelCount; ++c) {
-    in[c] = ReadInputSample(inputs[c][frame]);
+namespace {
+
+// Runs a stage on both lanes of its state, then puts back the lane of the channel that does not run it (at least
+// one channel runs it).
+template <typename State, typename Stage>
+[[gnu::always_inline]] inline void RunForChannels(State& state, const PerChannel<bool>& runs, Stage&& stage) {
+  if (runs[0] && runs[1]) {
+    stage();
+    return;
   }
-  RunInputStage(in);
-  RunSidechainKey(state.key, state.signals, state.gain.feedbackKey, stages.key, block);
-  RunDetectors(bits, nextSample);
-  RunChannels(bits, pending);
-  if (state.engineMuted == 1) {
-    ClearMutedChannels();
+  const State before = state;
+  stage();
+  KeepLane(state, before, runs[0] ? 1 : 0);
+}
+
+}  // namespace
+
+// The control stages of one sample, in their fixed order: the input stage and the detector key; the level detector
+// of each channel whose detector runs (its follower, then its envelope); the linking of the levels and the gain
+// computer of the processed channels; then their meter updates, and the bypass branch for the others. The meter
+// values are inputs of later stages of the same sample. The two channels run side by side, each in its lane.
+//
+// kParts chooses the parts this call runs, which RunControlStages calls in this order for the sample; `pending`
+// carries what each part leaves for the next and for FinishRun. The call with the follower draws the next sample's
+// noise bits beside the detector's loops: half in the follower's and half in the envelope's when both run in it.
+template <unsigned kParts>
+[[gnu::always_inline]] inline void Engine::ControlStep(const double* const* inputs, int frame, int frames,
+                                                       int index) {
+  constexpr bool kWithKey = (kParts & kKeyAndFollower) != 0;
+  constexpr bool kWithEnvelope = (kParts & kEnvelope) != 0;
+  PendingSample& pending = pendingSamples[static_cast<std::size_t>(index)];
+  const NoiseBits& bits = runNoiseBits[static_cast<std::size_t>(index)];
+  const bool anyDetector = detectorRuns[0] || detectorRuns[1];
+  const int subSteps = state.oversamplingFactor;
+  NoiseDraws next(state.noiseRngState, kWithKey ? runNoiseBits[static_cast<std::size_t>(index + 1)].data() : nullptr,
+                  kWithKey && frame + 1 < frames ? noiseLayout.count : 0);
+
+  if constexpr (kWithKey) {
+    std::array<double, kInputChannelCount> in{};
+    for (int c = 0; c < kInputChannelCount; ++c) {
+      in[c] = ReadInputSample(inputs[c][frame]);
+    }
+    RunInputStage(in);
+    ChannelSignals& s = state.signals;
+    RunSidechainKey(state.key, s, state.gain.feedbackKey, stages.key, block);
+    pending.work = s.work;
+    pending.gainedInput = s.gainedInput;
+    pending.dry = s.dry;
+    pending.listen = s.listen;
+    pending.encodedInput = s.encodedInput;
+    pending.blendedKey = s.blendedKey;
+    if (anyDetector) {
+      RunForChannels(state.detector, detectorRuns, [&] {
+        pending.followerMean = RunLevelFollower<kWithEnvelope ? 4 : 6>(
+            state.detector, pending.work, stages.detector, stages.detectorConstants, block, subSteps,
+            NoiseOf(bits, noiseLayout.follower), next);
+      });
+    }
   }
+
+  if constexpr (kWithEnvelope) {
+    if (anyDetector) {
+      RunForChannels(state.detector, detectorRuns, [&] {
+        RunEnvelope<kWithKey ? 2 : 0>(state.detector, pending.followerMean, stages.detector,
+                                      stages.detectorConstants, block, subSteps, NoiseOf(bits, noiseLayout.envelope),
+                                      next);
+      });
+    }
+    pending.level = state.detector.level;
+    pending.previousAverage = state.detector.previousAverage;
+  }
+  next.Finish();
+
+  if constexpr ((kParts & kGain) != 0) {
+    if (processed[0] || processed[1]) {
+      state.detector.level = pending.level;  // as the sample's envelope left it
+      pending.work = RunGainStage(bits, pending);
+      pending.level = state.detector.level;
+    }
+  }
+
+  if constexpr ((kParts & kMeters) != 0) {
+    RunMeterStage(pending);
+    if (state.engineMuted == 1) {
+      ClearMutedChannels();
+    }
+  }
+}
+
+// The control stages of a run's samples (start to end). Where no sample's key depends on the sample before (both
+// channels processed with feed-forward detectors), each part of the step goes over the whole run before the next
+// part starts: each part meets its own state in sample order and reads only what earlier parts left for the same
+// sample, so every value is the one the sample-by-sample order gives, but within a part the samples' long chains of
+// dependent operations no longer wait on each other, only their short recurrences do. Otherwise the samples run
+// one after the other, each whole.
+void Engine::RunControlStages(const double* const* inputs, int start, int end, int frames) {
+  const int count = end - start;
+  if (controlInPhases) {
+    for (int i = 0; i < count; ++i) {
+      ControlStep<kKeyAndFollower>(inputs, start + i, frames, i);
+    }
+    for (int i = 0; i < count; ++i) {
+      ControlStep<kEnvelope>(inputs, start + i, frames, i);
+    }
+    for (int i = 0; i < count; ++i) {
+      ControlStep<kGain>(inputs, start + i, frames, i);
+    }
+    for (int i = 0; i < count; ++i) {
+      ControlStep<kMeters>(inputs, start + i, frames, i);
+    }
+  } else {
+    for (int i = 0; i < count; ++i) {
+      ControlStep<kWholeSample>(inputs, start + i, frames, i);
+    }
+  }
+  runNoiseBits[0] = runNoiseBits[static_cast<std::size_t>(count)];
 }
 
 // The rest of the run's samples, whose control stages ran: the character network of the processed channels, the
@@ -484,71 +573,29 @@ LaneNoise Engine::NoiseOf(const NoiseBits& bits, const PerChannel<int>& offsets)
   return {{bits.data() + offsets[0], bits.data() + offsets[1]}};
 }
 
-// The level detector of every channel whose detector is on.
-void Engine::RunDetectors(const NoiseBits& bits, NoiseDraws& nextSample) {
-  if (!detectorRuns[0] && !detectorRuns[1]) {
-    return;
-  }
-  const auto run = [&] {
-    RunLevelDetector(state.detector, state.signals.work, stages.detector, stages.detectorConstants, block,
-                     state.oversamplingFactor, NoiseOf(bits, noiseLayout.follower), NoiseOf(bits, noiseLayout.envelope),
-                     nextSample);
-  };
-  if (detectorRuns[0] && detectorRuns[1]) {
-    run();
-    return;
-  }
-  const LevelDetector before = state.detector;
-  run();
-  KeepLane(state.detector, before, detectorRuns[0] ? 1 : 0);
-}
-
-// The channel loop: for a processed channel the linking of the levels, the gain computer and the meters; for the
-// others the bypass branch. The tube bands, the character network and the wet gain follow in RunCharacterStage. The
-// meter update of channel 0 comes before the tube band design of channel 1 (which reads the readout the update
-// left).
-void Engine::RunChannels(const NoiseBits& bits, PendingSample& pending) {
-  ChannelSignals& s = state.signals;
-  const bool any = processed[0] || processed[1];
-  if (any) {
-    s.work = RunGainStage(bits, s.gainedInput, s.blendedKey);
-  }
-  Lanes tubeReadouts;
-  const Lanes readouts = RunMeterStage(s.gainedInput, s.work, tubeReadouts);
-  pending.work = s.work;
-  pending.gainedInput = s.gainedInput;
-  pending.dry = s.dry;
-  pending.listen = s.listen;
-  pending.level = state.detector.level;
-  pending.previousAverage = state.detector.previousAverage;
-  pending.tubeReadouts = tubeReadouts;
-  pending.readouts = readouts;
-}
-
-// The linking of the levels and the gain computer of the processed channels; returns the work of the sample, the
-// gained input in the processed lanes and the encoded input (signals.work) in the others.
-Lanes Engine::RunGainStage(const NoiseBits& bits, Lanes gainedInput, Lanes blendedKey) {
+// The linking of the levels and the gain computer of the processed channels; returns the work of the sample: the
+// gained input times the gain in the processed lanes, the detector key in the others.
+Lanes Engine::RunGainStage(const NoiseBits& bits, const PendingSample& pending) {
   if (processed[0] && block.linked) {
     const Lanes level = state.detector.level;
     const double linked = 0.5 * level[1] + 0.5 * level[0];
     state.detector.level = linked;
   }
-  const bool both = processed[0] && processed[1];
-  const int idle = processed[0] ? 1 : 0;  // the channel left alone when only one is processed
-  const GainComputer before = state.gain;
-  const Lanes gain = RunGainComputer(state.gain, state.detector.level, stages.gainThreshold, block,
-                                     state.oversamplingFactor, NoiseOf(bits, noiseLayout.gain));
-  state.gain.feedbackKey = blendedKey * gain;
-  if (!both) {
-    KeepLane(state.gain, before, idle);
-  }
-  return Select(MaskOf(processed[0], processed[1]), gain * gainedInput, state.signals.work);
+  Lanes gain;
+  RunForChannels(state.gain, processed, [&] {
+    gain = RunGainComputer(state.gain, state.detector.level, stages.gainThreshold, block, state.oversamplingFactor,
+                           NoiseOf(bits, noiseLayout.gain));
+    state.gain.feedbackKey = pending.blendedKey * gain;
+  });
+  return Select(MaskOf(processed[0], processed[1]), gain * pending.gainedInput, pending.work);
 }
 
 // The meters of a sample whose gain stage ran: the processed channels' updates from the levels of the gained input
-// and of the work, the others' bypass branch. Returns the readouts after the updates; tubeReadouts are each
-// channel's readout before its own update.
-Lanes Engine::RunMeterStage(Lanes gainedInput, Lanes work, Lanes& tubeReadouts) {
+// and of the work, the others' bypass branch. Leaves the readouts after the updates, and each channel's readout
+// before its own update for the tube band design.
+void Engine::RunMeterStage(PendingSample& pending) {
+  const Lanes gainedInput = pending.gainedInput;
+  const Lanes work = pending.work;
   Lanes inputDb;
   Lanes outputDb;
   if (processed[0] || processed[1]) {
@@ -563,69 +610,15 @@ Lanes Engine::RunMeterStage(Lanes gainedInput, Lanes work, Lanes& tubeReadouts) 
     }
   }
   for (int ch = 0; ch < kChannelCapacity; ++ch) {
-    tubeReadouts.Set(ch, meterReadoutValues[ch].load(std::memory_order_relaxed));
+    pending.tubeReadouts.Set(ch, meterReadoutValues[ch].load(std::memory_order_relaxed));
     if (processed[ch]) {
       UpdateMeters(ch, inputDb[ch], outputDb[ch]);
     } else {
-      RunBypassBranch(ch);
+      RunBypassBranch(ch, pending);
     }
   }
-  return Lanes(meterReadoutValues[0].load(std::memory_order_relaxed),
-               meterReadoutValues[1].load(std::memory_order_relaxed));
-}
-
-// The control stages of a run (samples start to end) for both channels processed with feed-forward detectors, in
-// phases over the run: input, key and level follower of every sample; then the envelope of every sample; then the
-// gain stage; then the meters. Each stage meets its own state in sample order and reads only what earlier phases
-// left for the same sample, so every value is the one the sample-by-sample order gives; but within a phase the
-// samples' long chains of dependent operations no longer wait on each other, only their short recurrences do. The
-// follower draws the next sample's noise bits, six per sub-step.
-void Engine::RunControlPhases(const double* const* inputs, int start, int end, int frames) {
-  const int count = end - start;
-  const int subSteps = state.oversamplingFactor;
-  ChannelSignals& s = state.signals;
-  for (int i = 0; i < count; ++i) {
-    const int frame = start + i;
-    std::array<double, kInputChannelCount> in{};
-    for (int c = 0; c < kInputChannelCount; ++c) {
-      in[c] = ReadInputSample(inputs[c][frame]);
-    }
-    RunInputStage(in);
-    RunSidechainKey(state.key, s, state.gain.feedbackKey, stages.key, block);
-    NoiseDraws next(state.noiseRngState, runNoiseBits[static_cast<std::size_t>(i + 1)].data(),
-                    frame + 1 < frames ? noiseLayout.count : 0);
-    PendingSample& pending = pendingSamples[static_cast<std::size_t>(i)];
-    pending.followerMean =
-        RunLevelFollower<6>(state.detector, s.work, stages.detector, stages.detectorConstants, block, subSteps,
-                            NoiseOf(runNoiseBits[static_cast<std::size_t>(i)], noiseLayout.follower), next);
-    next.Finish();
-    pending.gainedInput = s.gainedInput;
-    pending.dry = s.dry;
-    pending.listen = s.listen;
-    pending.blendedKey = s.blendedKey;
-  }
-  NoiseDraws none(state.noiseRngState, nullptr, 0);
-  for (int i = 0; i < count; ++i) {
-    PendingSample& pending = pendingSamples[static_cast<std::size_t>(i)];
-    const NoiseBits& bits = runNoiseBits[static_cast<std::size_t>(i)];
-    RunEnvelope<0>(state.detector, pending.followerMean, stages.detector, stages.detectorConstants, block, subSteps,
-                   NoiseOf(bits, noiseLayout.envelope), none);
-    pending.level = state.detector.level;
-    pending.previousAverage = state.detector.previousAverage;
-  }
-  for (int i = 0; i < count; ++i) {
-    PendingSample& pending = pendingSamples[static_cast<std::size_t>(i)];
-    const NoiseBits& bits = runNoiseBits[static_cast<std::size_t>(i)];
-    state.detector.level = pending.level;  // as the sample's envelope left it
-    pending.work = RunGainStage(bits, pending.gainedInput, pending.blendedKey);
-    pending.level = state.detector.level;
-  }
-  for (int i = 0; i < count; ++i) {
-    PendingSample& pending = pendingSamples[static_cast<std::size_t>(i)];
-    pending.readouts = RunMeterStage(pending.gainedInput, pending.work, pending.tubeReadouts);
-  }
-  s.work = pendingSamples[static_cast<std::size_t>(count - 1)].work;
-  runNoiseBits[0] = runNoiseBits[static_cast<std::size_t>(count)];
+  pending.readouts = Lanes(meterReadoutValues[0].load(std::memory_order_relaxed),
+                           meterReadoutValues[1].load(std::memory_order_relaxed));
 }
 
 // The tube bands (with the coefficients designed for the sample), the character network and the wet gain of the
@@ -636,23 +629,16 @@ Lanes Engine::RunCharacterStage(const PendingSample& pending) {
     return pending.work;
   }
   const LaneMask processedLanes = MaskOf(processed[0], processed[1]);
-  const bool both = processed[0] && processed[1];
-  const int idle = processed[0] ? 1 : 0;
   const double sampleRate = static_cast<double>(state.engineSampleRate);
   TakeDesign(state.character.tube.band, pending.tubeBand, MaskOf(true, true));
   TakeDesign(state.character.tube.wideBand, pending.tubeWideBand, MaskOf(true, true));
   const CharacterInputs inputs{pending.gainedInput,     pending.dry,      pending.level,
                                pending.previousAverage, pending.readouts, pending.readoutWeight};
   Lanes work;
-  if (both) {
+  RunForChannels(state.character, processed, [&] {
     work = RunCharacterNetwork(state.character, pending.work, inputs, stages.character, block, sampleRate,
                                {state.slowTrackerRate, state.slowTrackerRetain});
-  } else {
-    const CharacterStage before = state.character;
-    work = RunCharacterNetwork(state.character, pending.work, inputs, stages.character, block, sampleRate,
-                               {state.slowTrackerRate, state.slowTrackerRetain});
-    KeepLane(state.character, before, idle);
-  }
+  });
   // The wet gain: silent at the bottom of the range (-16 dB), faded in up to -15 dB.
   work = work * stages.character.wetGain;
   work = LinearCrossfade(0.0, work, stages.wetFade);
@@ -690,8 +676,8 @@ void Engine::UpdateMeters(int ch, double inputDb, double outputDb) {
   }
 }
 
-void Engine::RunBypassBranch(int ch) {
-  state.signals.work.Set(ch, state.signals.encodedInput[ch]);
+void Engine::RunBypassBranch(int ch, PendingSample& pending) {
+  pending.work.Set(ch, pending.encodedInput[ch]);
   state.ClearChannelControls(ch);
   WriteFallingMeter(ch, state.meters[ch].bypassReadout);
 }

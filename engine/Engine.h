@@ -54,20 +54,23 @@ class Engine {
   void ComputeChannelSettings();
   void DesignSidechainFilters();
 
-  // What the control stages of a sample (key, detector, gain computer, meters) leave for the rest of it: the
-  // signals and levels the character network, the vari-gain stage and the output stage read.
+  // What the control stages of a sample (key, detector, gain computer, meters) hand from one part of the control
+  // step to the next and leave for the rest of the sample.
   struct PendingSample {
-    Lanes work;  // the gain computer's output, or the encoded input of a bypassed channel
+    // From the input stage and the key.
+    Lanes work;  // the detector key; then the gain computer's output, or the encoded input of a bypassed channel
     Lanes gainedInput;
     Lanes dry;
     Lanes listen;
+    Lanes encodedInput;
+    Lanes blendedKey;
+    // From the level detector and the gain stage.
+    Lanes followerMean;
     Lanes level;            // the detector level after linking
     Lanes previousAverage;  // the follower average the detector stored
-    Lanes tubeReadouts;     // the readouts the tube band design reads, before each channel's meter update
-    Lanes readouts;         // the readouts after the meter updates
-    // Handed between the phases of the control stages (RunControlPhases).
-    Lanes blendedKey;
-    Lanes followerMean;
+    // From the meters.
+    Lanes tubeReadouts;  // the readouts the tube band design reads, before each channel's meter update
+    Lanes readouts;      // the readouts after the meter updates
     // Handed between the phases of the rest: the tube band filters' coefficients designed for the sample and the
     // readout weight of their design; the decoded work and listen signals and the saturation's inputs.
     Biquad<Lanes> tubeBand;
@@ -79,20 +82,26 @@ class Engine {
   };
   // A block goes in runs of this many samples: the control stages of the run's samples, then the run's character
   // network, vari-gain and output stages (no later sample's control stages depend on these), each part in phases
-  // over the run where it can (RunControlPhases, FinishRun), so that the processor overlaps the samples' work.
+  // over the run where it can (RunControlStages, FinishRun), so that the processor overlaps the samples' work.
   static constexpr int kRunLength = 32;
 
-  void ProcessFrame(const double* const* inputs, PendingSample& pending, int frame, const NoiseBits& bits,
-                    NoiseDraws& nextSample);
+  // The parts of a sample's control stages, in their order (ControlStep).
+  enum ControlParts : unsigned {
+    kKeyAndFollower = 1U << 0U,  // input stage, detector key, level follower
+    kEnvelope = 1U << 1U,        // the level detector's envelope
+    kGain = 1U << 2U,            // linking of the levels, gain computer
+    kMeters = 1U << 3U,          // meter updates or bypass branch; Power off
+    kWholeSample = kKeyAndFollower | kEnvelope | kGain | kMeters,
+  };
+  template <unsigned kParts>
+  void ControlStep(const double* const* inputs, int frame, int frames, int index);
+  void RunControlStages(const double* const* inputs, int start, int end, int frames);
   void RunInputStage(const std::array<double, kInputChannelCount>& in);
   LaneNoise NoiseOf(const NoiseBits& bits, const PerChannel<int>& offsets) const;
-  void RunDetectors(const NoiseBits& bits, NoiseDraws& nextSample);
-  void RunChannels(const NoiseBits& bits, PendingSample& pending);
-  Lanes RunGainStage(const NoiseBits& bits, Lanes gainedInput, Lanes blendedKey);
-  Lanes RunMeterStage(Lanes gainedInput, Lanes work, Lanes& tubeReadouts);
-  void RunControlPhases(const double* const* inputs, int start, int end, int frames);
+  Lanes RunGainStage(const NoiseBits& bits, const PendingSample& pending);
+  void RunMeterStage(PendingSample& pending);
   void UpdateMeters(int ch, double inputDb, double outputDb);
-  void RunBypassBranch(int ch);
+  void RunBypassBranch(int ch, PendingSample& pending);
   void ClearMutedChannels();
   void FinishRun(double* const* outputs, int start, int end);
   void DesignTubeBands(int count);
@@ -108,7 +117,7 @@ class Engine {
   PerChannel<bool> detectorRuns{};  // the channel's level detector runs in this block
   PerChannel<bool> processed{};     // the channel takes the processed branch in this block
   // Both channels are processed with feed-forward detectors: no sample's key depends on the sample before, and
-  // the control stages run in phases over a run (RunControlPhases).
+  // the control stages run in phases over a run (RunControlStages).
   bool controlInPhases = false;
 
   // Where each loop's noise bits lie in a sample's bits (0 for a loop that does not run: any bits serve), and how
@@ -120,10 +129,9 @@ class Engine {
     int count = 0;
   };
   NoiseLayout noiseLayout;
-  // The bits of this sample and of the next one, drawn while this one runs.
-  std::array<NoiseBits, 2> noiseBits{};
   std::array<PendingSample, kRunLength> pendingSamples{};
-  // With the control stages in phases: the bits of each sample of the run and of the one after it.
+  // The noise bits of each sample of the run and of the one after it; each sample's are drawn while the sample
+  // before runs.
   std::array<NoiseBits, kRunLength + 1> runNoiseBits{};
 };
 
