@@ -6,3 +6,10 @@ if(OXLEN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# Editor controls are touched on the editor thread only: debug and sanitizer builds stop the program when another
+# thread calls into them (platform/graphics/IGraphics.h).
+if(OXLEN_SANITIZE OR OXLEN_TSAN)
+  add_compile_definitions(OXLEN_CHECK_EDITOR_THREAD)
+else()
+  add_compile_definitions($<$<CONFIG:Debug>:OXLEN_CHECK_EDITOR_THREAD>)
+endif()

@@ -65,11 +65,17 @@ IGraphics* IPlugAPIBase::OpenEditor(void* parentWindow) {
   if (openEditor_) return openEditor_.get();
   if (!editorFactory) return nullptr;
   // Hosts may open and idle the editor on a thread other than the one that made the plug-in (a host's editor
-  // event loop): the controls belong to the thread that shows them.
+  // event loop): the controls belong to the thread that shows them, and so do the idle timer's ticks, which touch
+  // them. A tick running elsewhere ends first.
+  idleTimer_.HoldForThisThread();
   BindEditorThreadToCurrent();
   openEditor_ = editorFactory();
-  if (!openEditor_) return nullptr;
+  if (!openEditor_) {
+    idleTimer_.ReleaseAfter([] {});
+    return nullptr;
+  }
   openEditor_->SetOwningPlugin(this);
+  openEditor_->idleTick = [this] { idleTimer_.Tick(); };
   LimitEditorScale(*openEditor_, *this);
   if (editorWasClosed_) {
     openEditor_->ResizeEditor(rememberedSize_.width, rememberedSize_.height, rememberedSize_.drawScale);
@@ -77,7 +83,7 @@ IGraphics* IPlugAPIBase::OpenEditor(void* parentWindow) {
   if (parentWindow != nullptr) {
     editorWindow_ = IEditorWindow::Open(parentWindow, *openEditor_, editorKeys_);
     if (!editorWindow_) {
-      openEditor_.reset();
+      idleTimer_.ReleaseAfter([this] { openEditor_.reset(); });
       return nullptr;
     }
   }
@@ -110,12 +116,7 @@ void IPlugAPIBase::EditorIdle() {
   HostIdleTick();
 }
 
-void IPlugAPIBase::HostIdleTick() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastHostTick_ < std::chrono::milliseconds(IdleTimer::kIntervalMs)) return;
-  lastHostTick_ = now;
-  idleTimer_.HostIdle();
-}
+void IPlugAPIBase::HostIdleTick() { idleTimer_.HostIdle(); }
 
 void IPlugAPIBase::EditorPixelSize(int& width, int& height) {
   if (openEditor_) {
@@ -154,8 +155,11 @@ void IPlugAPIBase::CloseEditor() {
   // and its window are all still there.
   openEditor_->OnKeyboardFocusLost();
   openEditor_->ReleaseEditorMouseCapture();  // a gesture still under way ends before its editor goes
-  editorWindow_.reset();
-  openEditor_.reset();
+  // No tick runs while the editor goes; afterwards ticks run where the format gives them again.
+  idleTimer_.ReleaseAfter([this] {
+    editorWindow_.reset();
+    openEditor_.reset();
+  });
 }
 
 void IPlugAPIBase::ShowAllParamValues() {
@@ -183,7 +187,7 @@ void IPlugAPIBase::SendParamValueToControls(int paramIdx, double value, bool nor
 }
 
 void IPlugAPIBase::SendMessageToControl(int tag, int messageKind, int dataSize, const void* data) {
-  if (!openEditor_ || !OnEditorThread()) return;
+  if (!OnEditorThread() || !openEditor_) return;
   openEditor_->SendMessageToControl(tag, messageKind, dataSize, data);
 }
 

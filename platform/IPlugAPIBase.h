@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,16 +36,17 @@ class IEditorHost {
 // channels, host tempo, how the host hears of editor edits, whether host changes reach the editor through the
 // ParamChangeQueue).
 //
-// Editor controls are touched on the editor thread only (by default the thread that created the object, which
-// also runs the idle timer). A refresh of the controls asked for on any other thread is handed over: it raises
-// a flag that the next idle tick serves with one refresh of every control, showing the values as they stand
-// then.
+// Editor controls are touched on the editor thread only: the thread that opened the editor, which runs every idle
+// tick while the editor is open (by default the thread that created the object). A refresh of the controls asked
+// for on any other thread is handed over: it raises a flag that the next idle tick serves with one refresh of
+// every control, showing the values as they stand then.
 class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
  public:
   IPlugAPIBase(const InstanceInfo& info, const PluginConfig& config);
   ~IPlugAPIBase() override;
 
-  // Editor thread, every idle-timer tick, after the ParamChangeQueue has been drained into the controls.
+  // Editor thread (while an editor is open; otherwise the thread that drives the timer), every idle-timer tick,
+  // after the ParamChangeQueue has been drained into the controls.
   virtual void HandleIdleTick();
 
   IdleTimer& Timer() { return idleTimer_; }
@@ -73,14 +73,15 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
   bool OnEditorThread() const { return editorThread_.load() == std::this_thread::get_id(); }
 
   // The host's user-interface thread, which is the editor thread from now on (whichever thread made the
-  // plug-in): makes a new editor (editorFactory) within the editor size limits of the configuration, gives it
-  // the size remembered from the last close, opens its window in the host's parent window (X11: a Window id;
-  // Windows: an HWND), lays it out (editorLayout) and shows every parameter on its controls. Without a parent
-  // the editor has no window (as for drawing it headless). Returns the open editor (the existing one when
-  // already open); null without an editorFactory, or when no window can be made in the parent.
+  // plug-in) and runs the idle timer's ticks while the editor is open: makes a new editor (editorFactory) within
+  // the editor size limits of the configuration, gives it the size remembered from the last close, opens its
+  // window in the host's parent window (X11: a Window id; Windows: an HWND), lays it out (editorLayout) and shows
+  // every parameter on its controls. Without a parent the editor has no window (as for drawing it headless).
+  // Returns the open editor (the existing one when already open); null without an editorFactory, or when no
+  // window can be made in the parent.
   IGraphics* OpenEditor(void* parentWindow = nullptr);
   // Editor thread: remembers the editor's size and scale, ends an open text entry with its text, then destroys
-  // its window and the editor with all its controls.
+  // its window and the editor with all its controls; the idle timer's ticks are any thread's again.
   void CloseEditor();
   // Editor thread: the open editor and its window, or null.
   IGraphics* Editor() const { return openEditor_.get(); }
@@ -89,7 +90,8 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
   // Editor thread, the host's idle calls (VST2 effEditIdle, the run loop's timer in VST3, the AAX view's
   // timer): the window's events and frames, and the idle timer's tick, at most once every 20 ms.
   void EditorIdle();
-  // The idle timer's tick alone, at most once every 20 ms (a host's idle call without an editor).
+  // The idle timer's tick alone, at most once every 20 ms (a host's idle call without an editor); nothing on a
+  // thread other than an open editor's.
   void HostIdleTick();
   // The editor's size in pixels, within its limits: the open one's, otherwise the size the next opening gives it.
   void EditorPixelSize(int& width, int& height);
@@ -155,7 +157,6 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
   std::unique_ptr<IEditorWindow> editorWindow_;  // destroyed before the editor
   IEditorHost* editorHost_ = nullptr;
   EditorKeys editorKeys_ = EditorKeys::FromWindow;
-  std::chrono::steady_clock::time_point lastHostTick_{};
   RememberedEditorSize rememberedSize_;
   bool editorWasClosed_ = false;
   ParamChangeQueue paramChangesToEditor_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/IPlugAPIBase.h"
@@ -26,10 +28,14 @@ bool Covers(const IRECT& outer, const IRECT& inner) {
 }  // namespace
 
 // Every entry point that calls into controls holds one: controls removed meanwhile are destroyed when the
-// outermost one ends, so a control that removes itself is never destroyed under its own feet.
+// outermost one ends, so a control that removes itself is never destroyed under its own feet. It is also where
+// checking builds catch a call from a thread other than the editor's.
 class IGraphics::DispatchScope {
  public:
-  explicit DispatchScope(IGraphics& editor) : editor_(editor) { ++editor_.dispatchDepth_; }
+  explicit DispatchScope(IGraphics& editor) : editor_(editor) {
+    editor_.CheckEditorThread();
+    ++editor_.dispatchDepth_;
+  }
   ~DispatchScope() {
     if (--editor_.dispatchDepth_ == 0) editor_.DestroyRemovedControls();
   }
@@ -49,6 +55,15 @@ IGraphics::IGraphics(int width, int height, float drawScale)
 
 // Menus forget the editor before its controls go.
 IGraphics::~IGraphics() { self_.reset(); }
+
+void IGraphics::CheckEditorThread() const {
+  if constexpr (kChecksEditorThread) {
+    if (std::this_thread::get_id() != thread_) {
+      std::fputs("IGraphics: a control was touched off the editor thread\n", stderr);
+      std::abort();
+    }
+  }
+}
 
 // --- Controls ---
 

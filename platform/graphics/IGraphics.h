@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/GraphicsTypes.h"
@@ -21,7 +22,8 @@ class PopupMenuView;
 
 // The editor: a window of controls, addressed by tag and bound to parameters, drawn at a scale of its design
 // size. This part is drawing-neutral; whoever owns the window feeds it input and frame steps and draws it
-// through an IDrawContext. Editor thread only.
+// through an IDrawContext. Editor thread only: the thread that made the editor. Debug and sanitizer builds
+// (OXLEN_CHECK_EDITOR_THREAD) stop the program when another thread calls into its controls.
 //
 // Controls are kept in stacking order: a control attached later is drawn over earlier ones and is the first to
 // receive the mouse where they overlap. The corner resizer, the text entry and an open popup menu lie above
@@ -169,6 +171,9 @@ class IGraphics {
   void KeepPixelSizeWithinLimits(int& pixelWidth, int& pixelHeight) const;
   // Installed by the window glue: resize the host's window to this many device pixels.
   std::function<void(int pixelWidth, int pixelHeight)> hostWindowResize;
+  // Installed by the plug-in: its idle timer's tick, which a window runs from a timer of its own where the system
+  // gives windows timers (Windows), so that the ticks of an open editor run on its thread.
+  std::function<void()> idleTick;
 
   // --- Popup menu ---
 
@@ -203,8 +208,19 @@ class IGraphics {
   bool OpenURL(const char* url);
   std::function<bool(const char* url)> webPageOpener;
 
+  // --- Threads ---
+
+  // Whether this build stops the program when a thread other than the editor's calls into its controls.
+#ifdef OXLEN_CHECK_EDITOR_THREAD
+  static constexpr bool kChecksEditorThread = true;
+#else
+  static constexpr bool kChecksEditorThread = false;
+#endif
+
  private:
   class DispatchScope;
+
+  void CheckEditorThread() const;
 
   void EndTextEntry(bool commit);
   void EndPopupMenu(int chosen);
@@ -243,6 +259,7 @@ class IGraphics {
   std::vector<IRECT> dirtyPixelAreas_;
   std::vector<IControl*> frameControls_;  // OnFrame's copy of the list, kept for the next frame
   bool inFrame_ = false;
+  std::thread::id thread_ = std::this_thread::get_id();
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <thread>
 #include <tuple>
@@ -131,6 +132,49 @@ TEST(EditorThreadTest, TheThreadThatOpensTheEditorRunsItsControls) {
   // The creating thread is now another thread to the editor: its messages wait for nothing and reach nobody.
   plugin.SendMessageToControl(5, 7, 1, data);
   EXPECT_EQ(unbound->messages.size(), 1u);
+}
+
+// While an editor is open the thread that opened it runs every idle tick: a tick asked for on another thread (the
+// creating thread's timer, a host's idle call made there) stands aside, and the controls are touched by the
+// editor's thread alone. Once the editor has closed, ticks run wherever they are asked for again.
+TEST(EditorThreadTest, WhileAnEditorIsOpenOnlyItsThreadTicks) {
+  TestPlugin plugin;
+  std::vector<RecordingControl*> controls;
+  RecordingControl* unbound = nullptr;
+  InstallEditor(plugin, controls, unbound);
+  struct Tick {
+    std::thread::id thread;
+    bool editorOpen;
+  };
+  std::vector<Tick> ticks;
+  plugin.onIdleTick = [&] { ticks.push_back({std::this_thread::get_id(), plugin.Editor() != nullptr}); };
+  const std::thread::id creating = std::this_thread::get_id();
+  plugin.Timer().Tick();
+
+  std::promise<void> opened;
+  std::promise<void> othersAsked;
+  std::thread::id editorThread;
+  std::thread editorLoop([&] {
+    editorThread = std::this_thread::get_id();
+    EXPECT_NE(plugin.OpenEditor(), nullptr);
+    opened.set_value();
+    othersAsked.get_future().wait();
+    plugin.Timer().Tick();
+    plugin.CloseEditor();
+  });
+  opened.get_future().wait();
+  plugin.Timer().Tick();
+  plugin.HostIdleTick();
+  othersAsked.set_value();
+  editorLoop.join();
+  plugin.Timer().Tick();
+
+  ASSERT_EQ(ticks.size(), 3u);
+  EXPECT_EQ(ticks[0].thread, creating);
+  EXPECT_EQ(ticks[1].thread, editorThread);
+  EXPECT_TRUE(ticks[1].editorOpen);
+  EXPECT_EQ(ticks[2].thread, creating);
+  EXPECT_FALSE(ticks[2].editorOpen);
 }
 
 TEST_F(EditorDelegateTest, AnEditorEditIsSnappedStoredToldToTheHostThenNotified) {

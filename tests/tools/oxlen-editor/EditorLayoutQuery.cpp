@@ -43,4 +43,13 @@ std::string UserPresetFileText(int slot) { return oxlen::ReadTextFile(oxlen::Use
 
 void RemoveUserPresetFile(int slot) { oxlen::DeleteFileIfExists(oxlen::UserPresetPath(slot)); }
 
+platform::IRECT ControlWithTag(int tag) {
+  std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance({}));
+  platform::IGraphics* editor = plugin->OpenEditor();
+  platform::IRECT bounds{};
+  if (editor != nullptr && editor->ControlWithTag(tag) != nullptr) bounds = editor->ControlWithTag(tag)->Bounds();
+  plugin->CloseEditor();
+  return bounds;
+}
+
 }  // namespace editor_test

@@ -10,6 +10,8 @@ namespace editor_test {
 // Windows editor tests. In a file of its own, apart from the tests' Windows code, whose headers' macros (near,
 // far, small) the product's headers need not avoid.
 platform::IRECT ControlOfParam(int paramIdx);
+// The bounds of the layout's control with the tag (layout units); empty when there is none.
+platform::IRECT ControlWithTag(int tag);
 
 // Points on the preset bar (layout units): its name button, where the name field lies, and the Save picture,
 // which puts the bar in its overwrite mode.

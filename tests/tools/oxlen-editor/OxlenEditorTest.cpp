@@ -234,15 +234,7 @@ Picture Screenshot(unsigned long window, const fs::path& folder, const std::stri
 }
 
 using editor_test::ControlOfParam;
-
-platform::IRECT ControlWithTag(int tag) {
-  std::unique_ptr<oxlen::Oxlen> plugin(oxlen::CreatePluginInstance({}));
-  platform::IGraphics* editor = plugin->OpenEditor();
-  platform::IRECT bounds{};
-  if (editor != nullptr && editor->ControlWithTag(tag) != nullptr) bounds = editor->ControlWithTag(tag)->Bounds();
-  plugin->CloseEditor();
-  return bounds;
-}
+using editor_test::ControlWithTag;
 
 std::string Hex(unsigned long window) {
   char id[32];

@@ -1,7 +1,8 @@
 // Each deliverable's editor on Windows (under wine, on the Xvfb fixture's display), opened through the module's
 // own interface by the host side's editor hosts into a host's top-level window, with the pointer moved and
 // pressed through the system's input: its size at the plugin scale, a click and a drag as one host gesture each,
-// the size grip with the size kept over a close, and open and close cycles that leave no GDI or USER objects.
+// the size grip with the size kept over a close, open and close cycles that leave no GDI or USER objects, and the
+// meters moving in an editor opened on a thread other than the one that made the plug-in.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,18 @@
 
 // (after windows.h)
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <numbers>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/ControlTag.h"
 #include "core/ParamIndex.h"
 #include "tests/tools/oxlen-editor/EditorLayoutQuery.h"
 #include "tools/hosts/EditorHost.h"
@@ -247,6 +255,90 @@ TEST_P(Win32EditorHostTest, FiftyOpenAndCloseCyclesLeaveNoGdiOrUserObjects) {
   const wintest::GuiObjects after = wintest::CountGuiObjects();
   EXPECT_EQ(after.gdi, before.gdi);
   EXPECT_EQ(after.user, before.user);
+}
+
+// Some hosts make the plug-in on one thread and open its editor on another, each thread with a message loop of
+// its own. While a tone plays, the needle meters of that editor move.
+TEST_P(Win32EditorHostTest, TheMetersMoveInAnEditorOpenedOffTheCreatingThread) {
+  const platform::IRECT meter = editor_test::ControlWithTag(oxlen::LeftNeedleMeter);
+  ASSERT_FALSE(meter.Empty()) << "no needle meter in the layout";
+  ASSERT_TRUE(host_->SetParameter(oxlen::PluginScale, 0.0));
+  // Both thresholds at their deepest, so that the tone pulls the needles far.
+  ASSERT_TRUE(host_->SetParameter(oxlen::LThreshold, 1.0));
+  ASSERT_TRUE(host_->SetParameter(oxlen::RThreshold, 1.0));
+  constexpr double kSampleRate = 48000.0;
+  constexpr int kBlock = 256;
+  ASSERT_TRUE(host_->StartProcessing(kSampleRate, kBlock));
+
+  std::atomic<bool> playing{false};
+  std::atomic<bool> editorDone{false};
+  std::atomic<bool> opened{false};
+  std::atomic<bool> moved{false};
+  // The host's audio thread: a loud 200 Hz tone at the pace of its sample rate, once the editor shows the needles
+  // at rest.
+  std::thread audio([&] {
+    std::vector<float> tone(kBlock);
+    std::vector<float> out[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+    const float* inputs[2] = {tone.data(), tone.data()};
+    float* outputs[2] = {out[0].data(), out[1].data()};
+    while (!playing && !editorDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto start = std::chrono::steady_clock::now();
+    for (long long block = 0; !editorDone; ++block) {
+      for (int i = 0; i < kBlock; ++i) {
+        const double t = static_cast<double>(block * kBlock + i) / kSampleRate;
+        tone[static_cast<std::size_t>(i)] = static_cast<float>(0.9 * std::sin(2.0 * std::numbers::pi * 200.0 * t));
+      }
+      host_->Process(inputs, outputs, kBlock);
+      std::this_thread::sleep_until(
+          start + std::chrono::duration<double>(static_cast<double>((block + 1) * kBlock) / kSampleRate));
+    }
+  });
+  // The host's editor thread, with its own window and message loop.
+  std::thread editorThread([&] {
+    {
+      wintest::HostWindow window(0, 0, 899, 500);
+      host_->calls.resize = [&window](int width, int height) {
+        window.Resize(width, height);
+        return true;
+      };
+      if (host_->OpenEditor(reinterpret_cast<std::uintptr_t>(window.Handle()))) {
+        opened = true;
+        const auto pump = [this](int milliseconds) {
+          for (int elapsed = 0; elapsed < milliseconds; elapsed += 10) {
+            wintest::PumpFor(10);
+            host_->Idle();
+          }
+        };
+        pump(200);
+        const HWND editor = GetWindow(window.Handle(), GW_CHILD);
+        const wintest::Capture rest(editor);
+        playing = true;
+        for (int attempt = 0; attempt < 30 && !moved; ++attempt) {
+          pump(100);
+          const wintest::Capture later(editor);
+          for (int y = static_cast<int>(meter.T); y < static_cast<int>(meter.B) && !moved; ++y) {
+            for (int x = static_cast<int>(meter.L); x < static_cast<int>(meter.R) && !moved; ++x) {
+              const std::uint32_t a = rest.At(x, y);
+              const std::uint32_t b = later.At(x, y);
+              for (int shift = 0; shift < 24 && !moved; shift += 8) {
+                moved = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 48;
+              }
+            }
+          }
+        }
+        host_->CloseEditor();
+      }
+    }
+    editorDone = true;
+  });
+  // The creating thread goes on dispatching its own messages meanwhile, as a host's main thread does.
+  while (!editorDone) wintest::PumpFor(10);
+  editorThread.join();
+  audio.join();
+  host_->StopProcessing();
+
+  ASSERT_TRUE(opened.load()) << "the editor did not open on the second thread";
+  EXPECT_TRUE(moved.load()) << "the needle pixels never changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, Win32EditorHostTest, ::testing::ValuesIn(kDeliverables),

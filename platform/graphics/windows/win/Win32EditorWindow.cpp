@@ -1,7 +1,8 @@
 // The editor's window on Windows: a Win32 child window of the host's window, drawn with GDI+ at the editor's
 // scale into a back buffer that the window is painted from, only where something changed. The host's message
-// loop runs it: input, paints and frame ticks are window messages. Frame ticks come from a thread that waits
-// for the display's vertical blank on Windows 8 and later, otherwise from a window timer.
+// loop runs it: input, paints, frame ticks and the plug-in's idle ticks are window messages. Frame ticks come
+// from a thread that waits for the display's vertical blank on Windows 8 and later, otherwise from a window
+// timer; idle ticks from a window timer of their own.
 
 #include <windows.h>
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/IdleTimer.h"
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/Resources.h"
 #include "platform/graphics/controls/IVectorControls.h"
@@ -36,6 +38,9 @@ constexpr const wchar_t* kWindowClassName = L"OxlenEditorWindow";
 constexpr UINT kFrameTickMessage = WM_APP + 1;
 constexpr UINT_PTR kFrameTimerId = 1;
 constexpr UINT kFrameTimerMs = 15;  // 60 frames a second where no vertical blank paces them
+// The plug-in's idle ticks while the editor is open, on the editor's thread (the thread that made the plug-in
+// may be another one).
+constexpr UINT_PTR kIdleTimerId = 2;
 // Ticks closer than this to the last frame wait for the next one: at most 60 frames a second on faster displays.
 constexpr auto kShortestFrame = std::chrono::milliseconds(14);
 // The longest frame step handed to the editor: after a pause, animations jump rather than race.
@@ -154,6 +159,7 @@ class Win32EditorWindow final : public IEditorWindow {
     } else {
       SetTimer(window_, kFrameTimerId, kFrameTimerMs, nullptr);
     }
+    SetTimer(window_, kIdleTimerId, IdleTimer::kIntervalMs, nullptr);
   }
 
   ~Win32EditorWindow() override {
@@ -164,6 +170,7 @@ class Win32EditorWindow final : public IEditorWindow {
       EndPress();
       ReturnFocus();
       KillTimer(window_, kFrameTimerId);
+      KillTimer(window_, kIdleTimerId);
       // The host may have destroyed its window, and ours with it, before closing the editor.
       if (IsWindow(window_) && GetWindowLongPtrW(window_, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this)) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -216,6 +223,10 @@ class Win32EditorWindow final : public IEditorWindow {
         if (blanks_) blanks_->TickTaken();
         return 0;
       case WM_TIMER:
+        if (wParam == kIdleTimerId) {
+          if (editor_.idleTick) editor_.idleTick();
+          return 0;
+        }
         if (wParam != kFrameTimerId) break;
         Frame();
         return 0;
