@@ -36,7 +36,10 @@ void IPlugAPIBase::DrainParamChangeQueue() {
 
 void IPlugAPIBase::ForwardHostChangeToEditor(int paramIdx) {
   if (!hostChangesThroughQueue_.load()) return;
-  if (const IParam* param = ParamAt(paramIdx)) paramChangesToEditor_.TryPush({paramIdx, param->Value()});
+  const IParam* param = ParamAt(paramIdx);
+  if (param == nullptr) return;
+  // A change that finds the ring full is not lost: the next tick shows every parameter as it stands then.
+  if (!paramChangesToEditor_.TryPush({paramIdx, param->Value()})) controlRefreshPending_.store(true);
 }
 
 namespace {

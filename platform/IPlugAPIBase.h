@@ -39,7 +39,8 @@ class IEditorHost {
 // Editor controls are touched on the editor thread only: the thread that opened the editor, which runs every idle
 // tick while the editor is open (by default the thread that created the object). A refresh of the controls asked
 // for on any other thread is handed over: it raises a flag that the next idle tick serves with one refresh of
-// every control, showing the values as they stand then.
+// every control, showing the values as they stand then. A host change that finds the ParamChangeQueue full is
+// handed over the same way.
 class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
  public:
   IPlugAPIBase(const InstanceInfo& info, const PluginConfig& config);
@@ -126,7 +127,7 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
 
   // Format glue (formats whose host changes arrive off the editor thread and do not update the editor
   // themselves): every host change is also pushed into the ParamChangeQueue, which the next tick shows on the
-  // controls.
+  // controls; when the ring is full, the next tick refreshes every control instead.
   void SetHostChangesReachEditorThroughQueue(bool enabled) { hostChangesThroughQueue_.store(enabled); }
   ParamChangeQueue& ParamChangesToEditor() { return paramChangesToEditor_; }
 

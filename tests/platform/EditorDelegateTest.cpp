@@ -229,5 +229,21 @@ TEST_F(EditorDelegateTest, HostChangesReachTheControlsThroughTheQueueBeforeTheId
   EXPECT_FALSE(plugin.ParamChangesToEditor().TryPop(record));
 }
 
+// More host changes between two ticks than the ring holds: those that found it full are not lost, the next tick
+// shows every parameter as it stands.
+TEST_F(EditorDelegateTest, HostChangesBeyondTheRingReachTheControlsAtTheNextTick) {
+  plugin.SetHostChangesReachEditorThroughQueue(true);
+  constexpr int kBurst = static_cast<int>(ParamChangeQueue::kCapacity) + 88;
+  std::thread host([this] {
+    for (int i = 0; i < kBurst - 1; ++i) plugin.SetParameterValueFromHost(2, i % 2 == 0 ? -4.0 : 4.0);
+    plugin.SetParameterValueFromHost(2, -12.5);
+  });
+  host.join();
+  plugin.OnIdleTimerTick();
+  EXPECT_DOUBLE_EQ(controls[2]->Value(), 3.5 / 24.0);
+  ParamChangeRecord record;
+  EXPECT_FALSE(plugin.ParamChangesToEditor().TryPop(record));
+}
+
 }  // namespace
 }  // namespace platform
