@@ -177,6 +177,20 @@ TEST(EditorThreadTest, WhileAnEditorIsOpenOnlyItsThreadTicks) {
   EXPECT_FALSE(ticks[2].editorOpen);
 }
 
+// Debug and sanitizer builds stop the program when a thread other than the editor's calls into its controls.
+TEST(EditorThreadTest, ControlsTouchedOffTheEditorThreadStopCheckingBuilds) {
+  if (!IGraphics::kChecksEditorThread) GTEST_SKIP() << "this build does not check the editor thread";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        IGraphics editor(10, 10);
+        editor.AddEditorControl(std::make_unique<RecordingControl>(0));
+        std::thread other([&editor] { editor.ShowParamValue(0, 0.5); });
+        other.join();
+      },
+      "off the editor thread");
+}
+
 TEST_F(EditorDelegateTest, AnEditorEditIsSnappedStoredToldToTheHostThenNotified) {
   struct Host : IEditorHost {
     explicit Host(TestPlugin& p) : plugin(p) {}

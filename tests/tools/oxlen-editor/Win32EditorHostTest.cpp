@@ -328,6 +328,7 @@ TEST_P(Win32EditorHostTest, TheMetersMoveInAnEditorOpenedOffTheCreatingThread) {
         }
         host_->CloseEditor();
       }
+      host_->calls.resize = nullptr;
     }
     editorDone = true;
   });
