@@ -55,7 +55,10 @@ class IdleTimer {
     std::lock_guard<std::recursive_mutex> lock(tickLock_);
     if (!MayTickHere()) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastHostTick_ < std::chrono::milliseconds(kIntervalMs)) return;
+    // A host timer at the tick's own interval is measured from before the last call's work, so it may come a
+    // little sooner after the last tick than the interval: such a call still ticks.
+    constexpr auto kEarly = std::chrono::milliseconds(3);
+    if (now - lastHostTick_ < std::chrono::milliseconds(kIntervalMs) - kEarly) return;
     lastHostTick_ = now;
     onTick_();
 #endif

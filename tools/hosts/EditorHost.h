@@ -51,6 +51,9 @@ class EditorHost {
   virtual bool EditorOpen() const = 0;
   // The host's idle call: VST2 effEditIdle, the run loop's due timers (VST3), the GUI's timer (AAX).
   virtual void Idle() = 0;
+  // How long the host's loop may wait for its window or the plug-in's descriptors before the next Idle call is
+  // due, in milliseconds; -1 when nothing is due (the plug-in is woken by its descriptors only).
+  virtual int IdleWaitMs() const { return 10; }
   // File descriptors the plug-in asked the host to watch (VST3 run loop), and the call when one is readable.
   virtual std::vector<int> WatchedFds() { return {}; }
   virtual void OnFdReadable(int) {}

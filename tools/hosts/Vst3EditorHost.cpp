@@ -103,6 +103,14 @@ class PlugFrame final : public IPlugFrame, public IRunLoop {
     }
   }
   bool Empty() const { return handlers_.empty() && timers_.empty(); }
+  // Milliseconds until the first timer is due (rounded up, so that the wait ends with it due), or -1 for none.
+  int WaitMs() const {
+    if (timers_.empty()) return -1;
+    Clock::time_point first = timers_.front().due;
+    for (const Timer& timer : timers_) first = std::min(first, timer.due);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(first - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 1000));
+  }
 
  private:
   struct Timer {
@@ -198,6 +206,7 @@ class Vst3EditorHost final : public EditorHost {
   }
   bool EditorOpen() const override { return attached_; }
   void Idle() override { frame_.FireDueTimers(); }
+  int IdleWaitMs() const override { return frame_.WaitMs(); }
   std::vector<int> WatchedFds() override { return frame_.Fds(); }
   void OnFdReadable(int fd) override { frame_.FdReadable(fd); }
 

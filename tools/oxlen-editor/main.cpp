@@ -266,15 +266,15 @@ class EditorWindowHost {
     return written;
   }
 
-  // One turn of the loop: waits up to a few milliseconds for the display, the plug-in's descriptors or the
-  // commands, then serves them and the host's idle call. False when the user closed the window.
+  // One turn of the loop: waits for the display, the plug-in's descriptors or the commands, at most until the
+  // host's next idle call is due, then serves them and the idle call. False when the user closed the window.
   bool Turn(int commandsFd, bool& commandReady) {
     std::vector<pollfd> fds;
     fds.push_back({ConnectionNumber(display_), POLLIN, 0});
     if (commandsFd >= 0) fds.push_back({commandsFd, POLLIN, 0});
     const std::vector<int> watched = host_.WatchedFds();
     for (int fd : watched) fds.push_back({fd, POLLIN, 0});
-    ::poll(fds.data(), fds.size(), XPending(display_) > 0 ? 0 : kIdleMs);
+    ::poll(fds.data(), fds.size(), XPending(display_) > 0 ? 0 : host_.IdleWaitMs());
     commandReady = commandsFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0;
     for (std::size_t i = fds.size() - watched.size(); i < fds.size(); ++i) {
       if ((fds[i].revents & POLLIN) != 0) host_.OnFdReadable(fds[i].fd);
@@ -290,8 +290,6 @@ class EditorWindowHost {
   }
 
  private:
-  static constexpr int kIdleMs = 10;
-
   void FixSize(int width, int height) {
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = PMinSize | PMaxSize;

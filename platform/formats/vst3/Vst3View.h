@@ -20,9 +20,9 @@ class EditorView final : public IPlugView, public IEventHandler, public ITimerHa
   // view that shows the editor.
   EditorView(FUnknown& owner, IPlugAPIBase& plugin, EditorView*& openView);
 
-  // The timer interval asked of the run loop: frames come at most every 1/60 s and ticks every 20 ms, and the
-  // window throttles both.
-  static constexpr uint64 kTimerMilliseconds = 10;
+  // The timer interval asked of the run loop: one wakeup per idle tick (20 ms), which also brings a frame (the
+  // window allows one every 1/60 s at most); a shorter interval would wake the host for nothing in between.
+  static constexpr uint64 kTimerMilliseconds = 20;
 
   tresult OXLEN_VST3_CALL queryInterface(const TUID interfaceId, void** obj) override;
   uint32 OXLEN_VST3_CALL addRef() override;
