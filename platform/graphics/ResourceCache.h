@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,25 @@ struct Picture {
   // A PNG or JPEG file; null when it cannot be decoded.
   static std::shared_ptr<Picture> Decode(std::span<const unsigned char> file);
 };
+
+// Where frame `frame` (kept within the bitmap's frames) of a bitmap lies in its picture, in the picture's pixels;
+// empty when the picture is too small to hold one frame.
+struct PictureFrame {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool Empty() const { return width < 1 || height < 1; }
+};
+
+inline PictureFrame PictureFrameOf(const Picture& picture, const IBitmap& bitmap, int frame) {
+  if (bitmap.frames < 1) return {};
+  const int width = bitmap.framesHorizontal ? picture.width / bitmap.frames : picture.width;
+  const int height = bitmap.framesHorizontal ? picture.height : picture.height / bitmap.frames;
+  if (width < 1 || height < 1) return {};
+  frame = std::clamp(frame, 0, bitmap.frames - 1);
+  return {bitmap.framesHorizontal ? frame * width : 0, bitmap.framesHorizontal ? 0 : frame * height, width, height};
+}
 
 // A TrueType font file in memory, with one slot for what a drawing backend makes of it (its font face), made
 // on first use and freed with the font.

@@ -67,13 +67,13 @@ std::shared_ptr<void> MakeCairoFace(std::span<const unsigned char> bytes) {
 // from the picture's own pixels.
 void PaintFrameOn(cairo_t* cairo, const IBitmap& bitmap, int frame) {
   const std::shared_ptr<const Picture> picture = ResourceCache::Shared().PictureById(bitmap.id);
-  if (!picture || bitmap.frames < 1 || bitmap.scale < 1) return;
-  const int frameWidth = bitmap.framesHorizontal ? picture->width / bitmap.frames : picture->width;
-  const int frameHeight = bitmap.framesHorizontal ? picture->height : picture->height / bitmap.frames;
-  if (frameWidth < 1 || frameHeight < 1) return;
-  frame = std::clamp(frame, 0, bitmap.frames - 1);
-  const int frameX = bitmap.framesHorizontal ? frame * frameWidth : 0;
-  const int frameY = bitmap.framesHorizontal ? 0 : frame * frameHeight;
+  if (!picture || bitmap.scale < 1) return;
+  const PictureFrame place = PictureFrameOf(*picture, bitmap, frame);
+  if (place.Empty()) return;
+  const int frameX = place.x;
+  const int frameY = place.y;
+  const int frameWidth = place.width;
+  const int frameHeight = place.height;
 
   // Cairo only reads from a source surface; the cache's pixels are in its ARGB32 layout already.
   auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture->pixels.data()));
@@ -251,9 +251,10 @@ bool CairoDrawContext::PaintScaledFrame(const IBitmap& bitmap, int frame) {
   if (scaled == nullptr) {
     const std::shared_ptr<const Picture> picture = ResourceCache::Shared().PictureById(bitmap.id);
     if (!picture) return false;
-    const int frameWidth = bitmap.framesHorizontal ? picture->width / bitmap.frames : picture->width;
-    const int frameHeight = bitmap.framesHorizontal ? picture->height : picture->height / bitmap.frames;
-    if (frameWidth < 1 || frameHeight < 1) return false;
+    const PictureFrame place = PictureFrameOf(*picture, bitmap, frame);
+    if (place.Empty()) return false;
+    const int frameWidth = place.width;
+    const int frameHeight = place.height;
     // The device pixels the frame covers, as the resampling path fills them.
     const double deviceScale = m.xx / static_cast<double>(bitmap.scale);
     const double offsetX = static_cast<double>(phaseX) / steps;
