@@ -3,7 +3,7 @@
 # ("Bypass@2x.png" -> "BYPASS@2X.PNG" of type "PNG"), where FindEmbeddedResource (platform/graphics/Resources.h)
 # finds them. Windows: the files are Windows resources of those names and types instead, compiled with the
 # resource compiler into an object that each module linking the list carries; the generated table names them and
-# finds them at start-up in the module (platform/win/ModuleResources.h).
+# finds them at start-up in the module (platform/win32/ModuleResources.h).
 #
 # oxlen_embed_resources(<target> [FILES <file>...] [HEX_FILES <file>...] [DEPENDS <target>...])
 #   An object library, so that its start-up registration is linked whole into whatever links it (link it
@@ -118,7 +118,7 @@ function(oxlen_embed_resources target)
   elseif(WIN32)
     string(CONCAT content
       "// Generated: the table of ${target}, its bytes in this module's resources.\n"
-      "#include \"platform/win/ModuleResources.h\"\n\n"
+      "#include \"platform/win32/ModuleResources.h\"\n\n"
       "namespace {\n"
       "platform::EmbeddedResource kTable[] = {\n${entries}};\n"
       "[[maybe_unused]] const bool registered = platform::RegisterModuleResources(kTable, ${index});\n"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #ifdef _WIN32
-#include "platform/win/WindowTimer.h"
+#include "platform/win32/WindowTimer.h"
 #endif
 
 namespace platform {

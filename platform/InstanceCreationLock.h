@@ -1,7 +1,7 @@
 #pragma once
 
 #ifdef _WIN32
-#include "platform/win/CriticalSection.h"
+#include "platform/win32/CriticalSection.h"
 #else
 #include <mutex>
 #endif

@@ -84,7 +84,7 @@ PluginFactory* BuildFactory() {
 
 #if !defined(_WIN32)
 // The module handle the host loaded us with; the editor window will need it. (On Windows the platform records
-// it when the library is loaded: platform/win/ModuleHandle.h.)
+// it when the library is loaded: platform/win32/ModuleHandle.h.)
 void*& ModuleHandle() {
   static void* handle = nullptr;
   return handle;

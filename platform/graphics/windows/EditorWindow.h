@@ -20,7 +20,7 @@ enum class EditorKeys {
 
 // The system window that shows an open editor inside the host's window and feeds it the user's input: the
 // second of the editor's two seams (the drawing context is the first). One implementation per system: X11
-// (x11/), Win32 (win/). Editor thread only, which is the host's user-interface thread: nothing runs on a thread
+// (x11/), Win32 (win32/). Editor thread only, which is the host's user-interface thread: nothing runs on a thread
 // of its own; the host's calls pump it.
 class IEditorWindow {
  public:

@@ -19,8 +19,8 @@
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/controls/IVectorControls.h"
 #include "platform/graphics/windows/EditorWindow.h"
-#include "platform/graphics/windows/win/VerticalBlankThread.h"
-#include "platform/win/ModuleHandle.h"
+#include "platform/graphics/windows/win32/VerticalBlankThread.h"
+#include "platform/win32/ModuleHandle.h"
 #include "tests/platform/windows/SizedEditorPlugin.h"
 
 namespace platform {

@@ -1,10 +1,10 @@
-#include "platform/win/ModuleResources.h"
+#include "platform/win32/ModuleResources.h"
 
 #include <windows.h>
 
 #include <utility>
 
-#include "platform/win/ModuleHandle.h"
+#include "platform/win32/ModuleHandle.h"
 
 namespace platform {
 

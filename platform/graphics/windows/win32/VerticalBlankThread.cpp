@@ -1,4 +1,4 @@
-#include "platform/graphics/windows/win/VerticalBlankThread.h"
+#include "platform/graphics/windows/win32/VerticalBlankThread.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/win/WindowTimer.h"
+#include "platform/win32/WindowTimer.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/win/ModuleHandle.h"
+#include "platform/win32/ModuleHandle.h"
 
 namespace platform {
 

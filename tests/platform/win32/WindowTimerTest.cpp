@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/IdleTimer.h"
-#include "tests/platform/win/MessageLoop.h"
+#include "tests/platform/win32/MessageLoop.h"
 
 namespace platform {
 namespace {

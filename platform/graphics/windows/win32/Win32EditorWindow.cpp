@@ -25,8 +25,8 @@
 #include "platform/graphics/drawing/ImageSurface.h"
 #include "platform/graphics/drawing/gdiplus/GdiplusWindowSurface.h"
 #include "platform/graphics/windows/EditorWindow.h"
-#include "platform/graphics/windows/win/VerticalBlankThread.h"
-#include "platform/win/ModuleHandle.h"
+#include "platform/graphics/windows/win32/VerticalBlankThread.h"
+#include "platform/win32/ModuleHandle.h"
 
 namespace platform {
 namespace {

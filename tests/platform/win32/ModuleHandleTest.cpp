@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/win/ModuleHandle.h"
+#include "platform/win32/ModuleHandle.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win/CriticalSection.h"
+#include "platform/win32/CriticalSection.h"
 
 #include <windows.h>
 
