@@ -1,8 +1,9 @@
 // Cost of one editor frame, drawn as a window draws it into its image: the frame step, then what changed,
 // clipped, on the Cairo image surface (GDI+ on Windows). "NeedlesOnly" is the editor left open with nothing
-// moving but the two needle meters, which redraw at every frame; "AfterKnobTurn" adds one large knob turned
-// since the last frame (its three picture layers), for comparison. At draw scales 1, 1.5 and 2 (the argument,
-// in tenths).
+// moving but the two needle meters, which redraw at every frame; "NeedlesSteadyReadouts" is the same with the
+// two level readouts inside the meters showing a steady value, sent at every frame as the idle tick sends it;
+// "AfterKnobTurn" adds one large knob turned since the last frame (its three picture layers), for comparison.
+// At draw scales 1, 1.5 and 2 (the argument, in tenths).
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,14 @@ class OpenEditor {
                                   &rightMessage);
   }
 
+  // Level readouts, as the idle tick delivers them.
+  void ShowReadouts(float left, float right) {
+    const oxlen::MeterMessage leftMessage{oxlen::LeftReadout, 1, 0, left};
+    const oxlen::MeterMessage rightMessage{oxlen::RightReadout, 1, 0, right};
+    editor_->SendMessageToControl(oxlen::LeftReadout, oxlen::MeterUpdateKind, sizeof leftMessage, &leftMessage);
+    editor_->SendMessageToControl(oxlen::RightReadout, oxlen::MeterUpdateKind, sizeof rightMessage, &rightMessage);
+  }
+
   // One frame as the window draws it; the device pixels drawn.
   double Frame() {
     editor_->OnFrame(kFrameSeconds);
@@ -87,6 +96,19 @@ void NeedlesOnly(benchmark::State& state) {
   state.counters["pixels_per_frame"] = pixels / static_cast<double>(state.iterations());
 }
 
+void NeedlesSteadyReadouts(benchmark::State& state) {
+  OpenEditor open(ScaleOf(state));
+  double pixels = 0.0;
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    open.MoveNeedles(0.25f + 0.001f * static_cast<float>(frame % 200), 0.6f - 0.001f * static_cast<float>(frame % 200));
+    open.ShowReadouts(-12.5f, -3.25f);
+    pixels += open.Frame();
+  }
+  state.counters["pixels_per_frame"] = pixels / static_cast<double>(state.iterations());
+}
+
 void AfterKnobTurn(benchmark::State& state) {
   OpenEditor open(ScaleOf(state));
   platform::IGraphics& editor = open.Editor();
@@ -105,6 +127,7 @@ void AfterKnobTurn(benchmark::State& state) {
 void Scales(benchmark::internal::Benchmark* b) { b->Arg(10)->Arg(15)->Arg(20)->Unit(benchmark::kMicrosecond); }
 
 BENCHMARK(NeedlesOnly)->Apply(Scales);
+BENCHMARK(NeedlesSteadyReadouts)->Apply(Scales);
 BENCHMARK(AfterKnobTurn)->Apply(Scales);
 
 }  // namespace
