@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/ControlTag.h"
 #include "core/MeterQueue.h"
@@ -66,13 +67,11 @@ class OpenEditor {
   // One frame as the window draws it; the device pixels drawn.
   double Frame() {
     editor_->OnFrame(kFrameSeconds);
-    const float scale = surface_->Scale();
+    const std::vector<platform::IRECT>& areas =
+        editor_->TakeDirtyPixelAreas(surface_->Scale(), surface_->PixelWidth(), surface_->PixelHeight());
+    surface_->DrawEditorAreas(*editor_, areas);
     double drawn = 0.0;
-    for (const platform::IRECT& pixels :
-         editor_->TakeDirtyPixelAreas(scale, surface_->PixelWidth(), surface_->PixelHeight())) {
-      surface_->DrawEditor(*editor_, {pixels.L / scale, pixels.T / scale, pixels.R / scale, pixels.B / scale});
-      drawn += static_cast<double>(pixels.W()) * static_cast<double>(pixels.H());
-    }
+    for (const platform::IRECT& pixels : areas) drawn += static_cast<double>(pixels.W()) * static_cast<double>(pixels.H());
     return drawn;
   }
 

@@ -83,8 +83,10 @@ class IControl {
   double Value() const { return value_; }
   // Sets the shown value without telling anybody (no parameter change) and marks the control for redraw.
   void SetValue(double normalized);
-  // Shows a value of the bound parameter (0 to 1) and marks the control for redraw.
+  // Shows a value of the bound parameter (0 to 1) and marks the control for redraw when the value changed: a
+  // control that looks as it did costs the next frame nothing.
   virtual void SetValueFromDelegate(double normalized) {
+    if (value_ == normalized) return;
     value_ = normalized;
     dirty_ = true;
   }
@@ -156,6 +158,9 @@ class IControl {
  protected:
   // Runs the action, if any, as the last thing the caller does with the control.
   void RunAction();
+  // Keeps the value without marking the control for redraw, for a control that shows it through something that
+  // marks it when it changes (a caption's text).
+  void StoreValue(double normalized) { value_ = normalized; }
 
  private:
   friend class IGraphics;

@@ -45,7 +45,8 @@ void ICaptionControl::UpdateText() {
 }
 
 void ICaptionControl::SetValueFromDelegate(double normalized) {
-  ITextControl::SetValueFromDelegate(normalized);
+  // Redrawn when its text changes, not its value: two values may read the same.
+  StoreValue(normalized);
   UpdateText();
 }
 

@@ -492,6 +492,40 @@ class FillControl : public IControl {
   IColor color_;
 };
 
+// Several areas of one frame drawn together land on the pixels each lands on alone, at a scale where an area's
+// edges fall inside layout units, and nothing outside them is touched.
+TEST(ImageSurfaceTest, AFramesAreasDrawnTogetherAreThePixelsEachDrawsAlone) {
+  IGraphics editor(60, 40);
+  editor.AddEditorControl(std::make_unique<FillControl>(IRECT{0, 0, 60, 40}, kWhite));
+  editor.AddEditorControl(std::make_unique<FillControl>(IRECT{5.3f, 4.1f, 25.7f, 30.2f}, kRed));
+  editor.AddEditorControl(std::make_unique<FillControl>(IRECT{33.2f, 10.6f, 52.9f, 36.4f}, IColor{128, 0, 0, 255}));
+  const std::vector<IRECT> areas{{3, 5, 41, 47}, {49, 14, 80, 59}};  // device pixels at 1.5
+  auto together = MakeSurface(60, 40, 1.5f);
+  auto apart = MakeSurface(60, 40, 1.5f);
+  together->DrawEditorAreas(editor, areas);
+  for (const IRECT& pixels : areas) apart->DrawEditor(editor, LayoutAreaOf(pixels, 1.5f));
+  int inked = 0;
+  for (int y = 0; y < together->PixelHeight(); ++y) {
+    for (int x = 0; x < together->PixelWidth(); ++x) {
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      const float px = static_cast<float>(x);
+      const float py = static_cast<float>(y);
+      const bool inside = std::any_of(areas.begin(), areas.end(), [&](const IRECT& a) {
+        return px >= a.L && px < a.R && py >= a.T && py < a.B;
+      });
+      ASSERT_EQ(together->PixelAt(x, y), apart->PixelAt(x, y));
+      if (!inside) {
+        ASSERT_TRUE(Unlit(together->PixelAt(x, y)));
+      }
+      inked += Lit(together->PixelAt(x, y));
+    }
+  }
+  EXPECT_EQ(together->PixelAt(10, 10), kRed);
+  EXPECT_EQ(together->PixelAt(40, 10), kWhite);
+  EXPECT_EQ(together->PixelAt(60, 30).B, 255);
+  EXPECT_GT(inked, 38 * 42);
+}
+
 TEST(ImageSurfaceTest, DrawsTheEditorsAreaAtItsScaleAndWritesItAsPng) {
   IGraphics editor(50, 40);
   editor.AddEditorControl(std::make_unique<FillControl>(IRECT{0, 0, 50, 40}, kWhite));

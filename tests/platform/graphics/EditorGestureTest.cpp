@@ -178,6 +178,29 @@ TEST_F(EditorGestureTest, ToggleAndRadioButtonsEditTheirParametersInOneGesturePe
                       {ParamEditStep::End, kInput, 1.0 / 3.0}});
 }
 
+TEST_F(EditorGestureTest, AValueShownAgainMarksOnlyTheControlsWhoseLookItChanges) {
+  auto* knob = Add(std::make_unique<IBKnobRotaterControl>(0.0f, 0.0f, Bitmap(1, 100, 100), kGain));
+  auto* caption = Add(std::make_unique<ICaptionControl>(IRECT{200, 0, 260, 20}, kGain));
+  const auto drawn = [&] {
+    knob->SetDirty(false);
+    caption->SetDirty(false);
+  };
+  editor->ShowParamValue(kGain, N(kGain, 3.0));
+  EXPECT_EQ(caption->Text(), "3.0");
+  drawn();
+  editor->ShowParamValue(kGain, N(kGain, 3.0));  // as the host's refresh sends every value again
+  EXPECT_TRUE(editor->DirtyArea().Empty());
+  editor->ShowParamValue(kGain, N(kGain, 3.01));  // the knob turns by a hair; the caption still reads 3.0
+  EXPECT_TRUE(knob->IsDirty());
+  EXPECT_FALSE(caption->IsDirty());
+  EXPECT_EQ(caption->Text(), "3.0");
+  drawn();
+  editor->ShowParamValue(kGain, N(kGain, 3.5));
+  EXPECT_TRUE(knob->IsDirty());
+  EXPECT_TRUE(caption->IsDirty());
+  EXPECT_EQ(caption->Text(), "3.5");
+}
+
 TEST_F(EditorGestureTest, ACaptionTakesATypedValueInTheParametersUnitAsOneEdit) {
   auto* caption = Add(std::make_unique<ICaptionControl>(IRECT{0, 0, 60, 20}, kGain));
   plugin.RefreshAllParamControls();

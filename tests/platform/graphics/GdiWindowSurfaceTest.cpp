@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/drawing/gdiplus/GdiplusWindowSurface.h"
@@ -91,6 +92,26 @@ TEST(GdiWindowSurfaceTest, OnlyPresentedFramesReachTheWindowAndOnlyTheRectangleA
   EXPECT_EQ(window.Rgb(20, 20), 0x0000FFu);
   EXPECT_EQ(window.Rgb(45, 20), 0xFF0000u);
   EXPECT_EQ(window.Rgb(80, 20), 0xFFFFFFu);
+}
+
+TEST(GdiWindowSurfaceTest, AFramesAreasAreEachEmptiedAndDrawnTogether) {
+  IGraphics editor(50, 40);
+  auto* back = new FillControl(IRECT{0, 0, 50, 40}, IColor{255, 255, 255, 255});
+  editor.AddEditorControl(std::unique_ptr<IControl>(back));
+  GdiplusWindowSurface surface(100, 80, 2.0f);
+  ASSERT_TRUE(surface.Ok());
+  MemoryDc window(100, 80);
+  surface.DrawEditor(editor, {0, 0, 50, 40});
+  // Half transparent now: what an area held before is emptied, not drawn over.
+  back->SetColor({128, 0, 0, 255});
+  const std::vector<IRECT> areas{{0, 0, 10, 10}, {60, 40, 100, 80}};
+  surface.DrawEditorAreas(editor, areas);
+  surface.Present(window.Dc(), 0, 0, 100, 80);
+  EXPECT_EQ(window.Rgb(5, 5), 0x000080u);
+  EXPECT_EQ(window.Rgb(70, 50), 0x000080u);
+  EXPECT_EQ(window.Rgb(99, 79), 0x000080u);
+  EXPECT_EQ(window.Rgb(30, 30), 0xFFFFFFu);  // between the areas: the last frame's
+  EXPECT_EQ(window.Rgb(10, 5), 0xFFFFFFu);
 }
 
 // A back buffer that cannot be had (more pixels than memory can hold) leaves the surface without one: nothing is

@@ -75,12 +75,13 @@ void PaintFrameOn(cairo_t* cairo, const IBitmap& bitmap, int frame) {
   const int frameWidth = place.width;
   const int frameHeight = place.height;
 
-  // Cairo only reads from a source surface; the cache's pixels are in its ARGB32 layout already.
-  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture->pixels.data()));
-  cairo_surface_t* image = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, picture->width,
-                                                               picture->height, picture->width * 4);
-  // The frame alone, padded at its edges, so that filtering never takes colour from the next frame.
-  cairo_surface_t* frameSurface = cairo_surface_create_for_rectangle(image, frameX, frameY, frameWidth, frameHeight);
+  // Cairo only reads from a source surface; the cache's pixels are in its ARGB32 layout already. The frame alone,
+  // read in place with the picture's row length and padded at its edges, so that filtering never takes colour
+  // from the next frame (a sub-surface would be copied whole at every draw to be padded).
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(
+      picture->pixels.data() + static_cast<std::size_t>(frameY) * static_cast<std::size_t>(picture->width) + frameX));
+  cairo_surface_t* frameSurface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, frameWidth,
+                                                                      frameHeight, picture->width * 4);
   cairo_save(cairo);
   cairo_scale(cairo, 1.0 / bitmap.scale, 1.0 / bitmap.scale);
   cairo_set_source_surface(cairo, frameSurface, 0.0, 0.0);
@@ -95,7 +96,48 @@ void PaintFrameOn(cairo_t* cairo, const IBitmap& bitmap, int frame) {
   cairo_fill(cairo);
   cairo_restore(cairo);
   cairo_surface_destroy(frameSurface);
-  cairo_surface_destroy(image);
+}
+
+// The frame as a Cairo image read in place from its picture, for a frame shown at the picture's own density on
+// whole device pixels, where a resampled copy would be the same pixels: kept as the editor's scaled frame so that
+// drawing it is a plain copy. Null when the picture is gone or too small.
+const ScaledFrame* KeepFrameInPlace(const EditorResources& resources, const ScaledFrameKey& key, const IBitmap& bitmap) {
+  std::shared_ptr<const Picture> picture = ResourceCache::Shared().PictureById(bitmap.id);
+  if (!picture) return nullptr;
+  const PictureFrame place = PictureFrameOf(*picture, bitmap, key.frame);
+  if (place.Empty()) return nullptr;
+  // As the resampling path fills it: a frame of an odd number of pixels loses its last column. A size that ends
+  // inside a pixel is left to that path, which covers the pixel in part.
+  const double shownWidth = std::min(static_cast<double>(place.width), D(bitmap.width) * bitmap.scale);
+  const double shownHeight = std::min(static_cast<double>(place.height), D(bitmap.height) * bitmap.scale);
+  if (!(shownWidth >= 1.0) || !(shownHeight >= 1.0) || shownWidth != std::floor(shownWidth) ||
+      shownHeight != std::floor(shownHeight)) {
+    return nullptr;
+  }
+  const int width = static_cast<int>(shownWidth);
+  const int height = static_cast<int>(shownHeight);
+  std::uint32_t alpha = 0xFF000000u;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) alpha &= picture->At(place.x + x, place.y + y);
+  }
+  auto made = std::make_unique<ScaledFrame>();
+  made->picture.width = width;  // no pixels of its own
+  made->picture.height = height;
+  made->opaque = alpha == 0xFF000000u;
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(
+      picture->pixels.data() + static_cast<std::size_t>(place.y) * static_cast<std::size_t>(picture->width) + place.x));
+  // Opaque pixels as RGB24, so that drawing them is a plain copy.
+  cairo_surface_t* image = cairo_image_surface_create_for_data(
+      data, made->opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height, picture->width * 4);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return nullptr;
+  }
+  // The picture lives as long as the image that reads it.
+  made->backendImage = std::shared_ptr<void>(image, [picture = std::move(picture)](void* p) {
+    cairo_surface_destroy(static_cast<cairo_surface_t*>(p));
+  });
+  return resources.KeepScaledFrame(key, std::move(made));
 }
 
 }  // namespace
@@ -106,13 +148,16 @@ CairoDrawContext::CairoDrawContext(cairo_t* cairo, float scale, const EditorReso
   const double s = Finite(scale) && scale > 0.0f ? D(scale) : 1.0;
   cairo_scale(cairo_, s, s);
   cairo_set_antialias(cairo_, CAIRO_ANTIALIAS_GRAY);
-  // Text keeps its proportions at every draw scale: no metrics rounded to device pixels.
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  // Text keeps its proportions at every draw scale: no metrics rounded to device pixels. Made once: contexts are
+  // made at every frame, and Cairo copies the options it is given.
+  static const cairo_font_options_t* const options = [] {
+    cairo_font_options_t* made = cairo_font_options_create();
+    cairo_font_options_set_antialias(made, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(made, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(made, CAIRO_HINT_STYLE_SLIGHT);
+    return made;
+  }();
   cairo_set_font_options(cairo_, options);
-  cairo_font_options_destroy(options);
 }
 
 CairoDrawContext::~CairoDrawContext() {
@@ -243,11 +288,13 @@ bool CairoDrawContext::PaintScaledFrame(const IBitmap& bitmap, int frame) {
     phaseY = 0;
     top += 1.0;
   }
-  // At the picture's own density, on whole pixels, the picture is its own copy.
-  if (phaseX == 0 && phaseY == 0 && m.xx == static_cast<double>(bitmap.scale)) return false;
   const ScaledFrameKey key{bitmap.id, bitmap.frames, bitmap.framesHorizontal, std::clamp(frame, 0, bitmap.frames - 1),
                            static_cast<float>(m.xx), phaseX, phaseY};
   const ScaledFrame* scaled = resources_->FindScaledFrame(key);
+  if (scaled == nullptr && phaseX == 0 && phaseY == 0 && m.xx == static_cast<double>(bitmap.scale)) {
+    scaled = KeepFrameInPlace(*resources_, key, bitmap);
+    if (scaled == nullptr) return false;
+  }
   if (scaled == nullptr) {
     const std::shared_ptr<const Picture> picture = ResourceCache::Shared().PictureById(bitmap.id);
     if (!picture) return false;

@@ -36,6 +36,22 @@ class CairoImageSurface final : public ImageSurface {
         FindEditorResources(editor));
   }
 
+  void DrawEditorAreas(IGraphics& editor, std::span<const IRECT> pixelAreas) override {
+    if (pixelAreas.empty()) return;
+    cairo_t* cairo = cairo_create(surface_);
+    {
+      CairoDrawContext context(cairo, scale_, FindEditorResources(editor));
+      for (const IRECT& pixels : pixelAreas) {
+        const IRECT area = LayoutAreaOf(pixels, scale_);
+        context.PushClip(area);
+        editor.Draw(context, area);
+        context.PopClip();
+      }
+    }
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface_);
+  }
+
   void Clear(const IColor& color) override {
     cairo_t* cairo = cairo_create(surface_);
     cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);

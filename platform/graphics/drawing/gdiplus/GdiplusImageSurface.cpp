@@ -52,6 +52,18 @@ class GdiplusImageSurface final : public ImageSurface {
         FindEditorResources(editor));
   }
 
+  void DrawEditorAreas(IGraphics& editor, std::span<const IRECT> pixelAreas) override {
+    if (pixelAreas.empty()) return;
+    Gdiplus::Graphics graphics(bitmap_.get());
+    GdiplusDrawContext context(graphics, scale_, FindEditorResources(editor));
+    for (const IRECT& pixels : pixelAreas) {
+      const IRECT area = LayoutAreaOf(pixels, scale_);
+      context.PushClip(area);
+      editor.Draw(context, area);
+      context.PopClip();
+    }
+  }
+
   void Clear(const IColor& color) override {
     const auto channel = [](int value) { return static_cast<std::uint32_t>(std::clamp(value, 0, 255)); };
     const std::uint32_t a = channel(color.A);

@@ -33,9 +33,7 @@ void GdiplusWindowSurface::Resize(int pixelWidth, int pixelHeight, float scale) 
   if (bitmap_->GetLastStatus() != Gdiplus::Ok) bitmap_.reset();
 }
 
-void GdiplusWindowSurface::DrawEditor(IGraphics& editor, const IRECT& area) {
-  if (!Ok()) return;
-  // The area's device pixels, whole ones, emptied of the last frame.
+void GdiplusWindowSurface::EmptyPixels(const IRECT& area) {
   const auto device = [this](float units, int limit) {
     return std::clamp(static_cast<int>(std::floor(static_cast<double>(units) * static_cast<double>(scale_))), 0, limit);
   };
@@ -48,11 +46,29 @@ void GdiplusWindowSurface::DrawEditor(IGraphics& editor, const IRECT& area) {
     const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
     std::fill(row + left, row + right, 0u);
   }
+}
+
+void GdiplusWindowSurface::DrawEditor(IGraphics& editor, const IRECT& area) {
+  if (!Ok()) return;
+  EmptyPixels(area);
   Gdiplus::Graphics graphics(bitmap_.get());
   GdiplusDrawContext context(graphics, scale_, FindEditorResources(editor));
   context.PushClip(area);
   editor.Draw(context, area);
   context.PopClip();
+}
+
+void GdiplusWindowSurface::DrawEditorAreas(IGraphics& editor, std::span<const IRECT> pixelAreas) {
+  if (!Ok() || pixelAreas.empty()) return;
+  Gdiplus::Graphics graphics(bitmap_.get());
+  GdiplusDrawContext context(graphics, scale_, FindEditorResources(editor));
+  for (const IRECT& pixels : pixelAreas) {
+    const IRECT area = LayoutAreaOf(pixels, scale_);
+    EmptyPixels(area);
+    context.PushClip(area);
+    editor.Draw(context, area);
+    context.PopClip();
+  }
 }
 
 void GdiplusWindowSurface::Present(void* deviceContext, int left, int top, int right, int bottom) const {

@@ -31,6 +31,8 @@ class GdiplusWindowSurface final : public IDrawSurface {
   float Scale() const override { return scale_; }
   // Into the back buffer: the area is cleared, then the editor's controls that meet it are drawn.
   void DrawEditor(IGraphics& editor, const IRECT& area) override;
+  // Each area as DrawEditor draws it, with one GDI+ Graphics for them all.
+  void DrawEditorAreas(IGraphics& editor, std::span<const IRECT> pixelAreas) override;
 
   // The back buffer's pixels inside the device rectangle (left, top, right, bottom) to the device context (an
   // HDC), at the same place; opaque, as a window shows them.
@@ -44,6 +46,9 @@ class GdiplusWindowSurface final : public IDrawSurface {
   int height_ = 0;
   float scale_ = 1.0f;
   std::vector<std::uint32_t> pixels_;
+  // Empties the area's whole device pixels of the last frame.
+  void EmptyPixels(const IRECT& area);
+
   std::unique_ptr<Gdiplus::Bitmap> bitmap_;
 };
 
