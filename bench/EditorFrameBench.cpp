@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "core/ControlTag.h"
-#include "core/MeterQueue.h"
-#include "core/Oxlen.h"
 #include "core/ParamIndex.h"
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/Resources.h"
 #include "platform/graphics/drawing/ImageSurface.h"
+#include "plugin/MeterQueue.h"
+#include "plugin/Oxlen.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "core/Oxlen.h"
 #include "platform/IPlugAPIBase.h"
 #include "platform/graphics/IGraphics.h"
+#include "plugin/Oxlen.h"
 
 namespace oxlen {
 
@@ -14,7 +14,7 @@ inline constexpr int kEditorWidth = 899;
 inline constexpr int kEditorHeight = 500;
 
 // CreateEditorWindow and LayoutEditor, the plug-in's editor functions, are declared with the plug-in
-// (core/Oxlen.h) and defined here. A new editor is drawn at the scale "Plugin Scale" holds; its layout adds the
+// (plugin/Oxlen.h) and defined here. A new editor is drawn at the scale "Plugin Scale" holds; its layout adds the
 // background, size grip, text entry, fonts, pictures, every control bound to its parameter and the parameters'
 // display texts, and ends by taking "Plugin Scale" from the user's default preset. An editor that already
 // holds controls is left as it is.

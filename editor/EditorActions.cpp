@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "core/Oxlen.h"
 #include "editor/Editor.h"
 #include "editor/WebLinks.h"
+#include "plugin/Oxlen.h"
 
 namespace oxlen {
 namespace {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/ControlTag.h"
-#include "core/Oxlen.h"
 #include "core/ParamIndex.h"
 #include "editor/Editor.h"
 #include "editor/EditorActions.h"
@@ -15,6 +14,7 @@
 #include "editor/WebLinks.h"
 #include "platform/graphics/Controls.h"
 #include "platform/graphics/Resources.h"
+#include "plugin/Oxlen.h"
 #include "presets/PresetControllerMenu.h"
 
 namespace oxlen {

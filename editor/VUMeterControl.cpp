@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/MeterQueue.h"
+#include "plugin/MeterQueue.h"
 
 namespace oxlen {
 

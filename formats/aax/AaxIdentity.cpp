@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "core/Oxlen.h"
 #include "platform/formats/aax/AaxEffect.h"
 #include "platform/formats/aax/AaxGui.h"
 #include "platform/formats/aax/AaxModule.h"
+#include "plugin/Oxlen.h"
 
 namespace oxlen::aax {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/Oxlen.h"
 #include "platform/formats/vst2/IPlugVST2.h"
+#include "plugin/Oxlen.h"
 
 #if defined(_WIN32)
 #define OXLEN_VST2_EXPORT extern "C" __declspec(dllexport)

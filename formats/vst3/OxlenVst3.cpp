@@ -5,10 +5,10 @@
 #include <memory>
 #include <new>
 
-#include "core/Oxlen.h"
 #include "platform/formats/vst3/Vst3Effect.h"
 #include "platform/formats/vst3/Vst3Factory.h"
 #include "platform/formats/vst3/Vst3Strings.h"
+#include "plugin/Oxlen.h"
 
 #if defined(_WIN32)
 #define OXLEN_VST3_EXPORT extern "C" __declspec(dllexport)

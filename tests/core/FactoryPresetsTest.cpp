@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 
 namespace oxlen {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/Oxlen.h"
 #include "platform/graphics/Controls.h"
+#include "plugin/Oxlen.h"
 
 namespace oxlen::editortest {
 

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "core/Oxlen.h"
 #include "formats/aax/AaxIdentity.h"
 #include "platform/formats/aax/AaxEffect.h"
 #include "platform/formats/aax/AaxGui.h"
 #include "platform/formats/vst2/IPlugVST2.h"
 #include "platform/formats/vst3/Vst3Effect.h"
 #include "platform/graphics/Controls.h"
+#include "plugin/Oxlen.h"
 
 namespace oxlen {
 namespace {

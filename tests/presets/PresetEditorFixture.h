@@ -12,8 +12,8 @@
 #include <system_error>
 
 #include "core/ControlTag.h"
-#include "core/Oxlen.h"
 #include "platform/graphics/Controls.h"
+#include "plugin/Oxlen.h"
 #include "presets/PresetControllerMenu.h"
 #include "presets/SavePresetField.h"
 #include "tests/support/PrivateDataHome.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "core/Oxlen.h"
 #include "platform/graphics/IGraphics.h"
+#include "plugin/Oxlen.h"
 #include "presets/UserPresetFiles.h"
 #include "tests/support/PrivateDataHome.h"
 

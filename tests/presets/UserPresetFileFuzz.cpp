@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 #include "presets/UserPresetFile.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <sys/resource.h>
 #endif
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 #include "presets/UserPresetFile.h"
 #include "tests/support/PrivateDataHome.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 #include "presets/UserPresetFile.h"
 #include "presets/UserPresetFiles.h"
 #include "tests/support/PrivateDataHome.h"

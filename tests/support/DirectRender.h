@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 #include "tests/support/TestSignal.h"
 #include "tools/hosts/RenderModule.h"
 

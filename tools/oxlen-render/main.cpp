@@ -54,8 +54,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/Oxlen.h"
 #include "platform/PendingFile.h"
+#include "plugin/Oxlen.h"
 #include "tools/CommandLine.h"
 #include "tools/hosts/RenderModule.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <memory>
 
-#include "core/Oxlen.h"
 #include "platform/graphics/Resources.h"
 #include "platform/graphics/drawing/ImageSurface.h"
+#include "plugin/Oxlen.h"
 
 namespace snapshot {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 #include "tools/oxlen-snapshot/Compare.h"
 #include "tools/oxlen-snapshot/Snapshot.h"
 

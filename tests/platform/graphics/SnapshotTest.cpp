@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/ControlTag.h"
-#include "core/MeterQueue.h"
-#include "core/Oxlen.h"
 #include "core/ParamIndex.h"
 #include "platform/graphics/ResourceCache.h"
 #include "platform/graphics/Resources.h"
+#include "plugin/MeterQueue.h"
+#include "plugin/Oxlen.h"
 #include "tools/oxlen-snapshot/Snapshot.h"
 
 // The steps of oxlen-snapshot, with a small editor of the test's own in place of the product's.

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/Oxlen.h"
 #include "platform/graphics/IGraphics.h"
+#include "plugin/Oxlen.h"
 #include "presets/UserPresetFiles.h"
 
 namespace editor_test {

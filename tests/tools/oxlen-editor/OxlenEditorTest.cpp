@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/Oxlen.h"
 #include "core/ParamIndex.h"
 #include "platform/graphics/IGraphics.h"
+#include "plugin/Oxlen.h"
 #include "tests/tools/oxlen-editor/EditorLayoutQuery.h"
 #include "tools/hosts/EditorHost.h"
 

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 #include "tests/support/RenderToolRun.h"
 
 namespace oxlen {

@@ -7,13 +7,13 @@
 #include <span>
 #include <vector>
 
-#include "core/ComparisonStoreGuard.h"
 #include "core/ControlTag.h"
 #include "core/FactoryPresets.h"
-#include "core/MeterQueue.h"
 #include "core/ParamIndex.h"
 #include "engine/Engine.h"
 #include "platform/IPlugAPIBase.h"
+#include "plugin/ComparisonStoreGuard.h"
+#include "plugin/MeterQueue.h"
 
 namespace oxlen {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 
 namespace {
 

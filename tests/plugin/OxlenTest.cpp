@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/Oxlen.h"
 #include "core/ParamIndex.h"
+#include "plugin/Oxlen.h"
 
 namespace oxlen {
 namespace {

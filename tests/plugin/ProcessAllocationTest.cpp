@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace oxlen {

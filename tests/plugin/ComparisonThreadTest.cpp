@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/ComparisonStoreGuard.h"
-#include "core/Oxlen.h"
+#include "plugin/ComparisonStoreGuard.h"
+#include "plugin/Oxlen.h"
 
 namespace oxlen {
 namespace {

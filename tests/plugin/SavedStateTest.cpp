@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 
 namespace oxlen {
 namespace {

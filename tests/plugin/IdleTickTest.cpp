@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 
 namespace oxlen {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/ControlTag.h"
-#include "core/Oxlen.h"
 #include "editor/VUMeterControl.h"
+#include "plugin/Oxlen.h"
 
 namespace oxlen {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 
 #include <algorithm>
 #include <bit>

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 
 namespace oxlen {
 namespace {

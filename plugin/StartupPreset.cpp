@@ -1,7 +1,7 @@
 // The two operations of Oxlen that take values from the user preset of slot 0.
 #include <optional>
 
-#include "core/Oxlen.h"
+#include "plugin/Oxlen.h"
 #include "presets/UserPresetFile.h"
 
 namespace oxlen {
