@@ -558,6 +558,28 @@ const std::vector<IRECT>& IGraphics::TakeDirtyPixelAreas(float scale, int pixelW
   return dirtyPixelAreas_;
 }
 
+bool IGraphics::OnFrameTick(FrameScheduler::Clock::time_point now) {
+  if (!frames_.Due(now)) return false;
+  OnFrame(frames_.Take(now));
+  return true;
+}
+
+void IGraphics::DrawWholeWindowNow() {
+  wholeWindowPending_ = true;
+  frames_.DueNow();
+}
+
+const std::vector<IRECT>& IGraphics::TakeFrameAreas(float scale, int pixelWidth, int pixelHeight) {
+  TakeDirtyPixelAreas(scale, pixelWidth, pixelHeight);
+  if (wholeWindowPending_) {
+    // What was marked is drawn with the rest.
+    wholeWindowPending_ = false;
+    dirtyPixelAreas_.assign(1, IRECT{0.0f, 0.0f, static_cast<float>(std::max(pixelWidth, 0)),
+                                     static_cast<float>(std::max(pixelHeight, 0))});
+  }
+  return dirtyPixelAreas_;
+}
+
 void IGraphics::SetAllControlsDirty() {
   MarkAreaDirty({0.0f, 0.0f, static_cast<float>(width_), static_cast<float>(height_)});
 }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/graphics/FrameScheduler.h"
 #include "platform/graphics/GraphicsTypes.h"
 #include "platform/graphics/IControl.h"
 #include "platform/graphics/IDrawContext.h"
@@ -136,6 +137,22 @@ class IGraphics {
   // Marks an area for redraw (whatever lies there is drawn again).
   void MarkAreaDirty(const IRECT& area);
 
+  // --- Frames as a window runs them ---
+
+  // A tick of the window at now (a host's idle call, a timer, the display's blank): when a frame is due
+  // (FrameScheduler: at most 60 a second), runs the frame step with the time since the last frame and returns
+  // true, and the window draws TakeFrameAreas. False when no frame is due.
+  bool OnFrameTick(FrameScheduler::Clock::time_point now);
+  // The first time a tick runs a frame (in the past while one is due).
+  FrameScheduler::Clock::time_point NextFrameTick() const { return frames_.EarliestTick(); }
+  // The window's pixels were made anew (a new window, a new size from either side): the next tick runs a frame
+  // at once, which draws the whole window.
+  void DrawWholeWindowNow();
+  // What the window draws at this frame, in device pixels within (0, 0, pixelWidth, pixelHeight): the whole
+  // window after its pixels were made anew, otherwise TakeDirtyPixelAreas. Taking it is a promise to draw every
+  // area in it.
+  const std::vector<IRECT>& TakeFrameAreas(float scale, int pixelWidth, int pixelHeight);
+
   // The size of a text in layout units, through textMeasurer when the drawing backend has installed one, else
   // estimated from the text's size.
   IRECT MeasureText(const TextStyle& style, std::string_view text) const;
@@ -257,6 +274,8 @@ class IGraphics {
   std::vector<int> openEdits_;  // parameters whose host gesture the current press began
   IRECT pendingDirty_{};
   std::vector<IRECT> dirtyPixelAreas_;
+  FrameScheduler frames_;
+  bool wholeWindowPending_ = true;  // the window's pixels were made anew and are drawn whole at the next frame
   std::vector<IControl*> frameControls_;  // OnFrame's copy of the list, kept for the next frame
   bool inFrame_ = false;
   std::thread::id thread_ = std::this_thread::get_id();

@@ -35,8 +35,8 @@ class IEditorWindow {
   virtual void* NativeHandle() const = 0;
   // A file descriptor that turns readable when events are waiting (X11: the display connection), or -1.
   virtual int EventFd() const = 0;
-  // Handles every waiting event, then, when a frame is due (at most 60 a second), runs the editor's frame step
-  // and draws what changed.
+  // Handles every waiting event, then ticks the editor's frames (IGraphics::OnFrameTick): when one is due, draws
+  // what changed.
   virtual void Pump() = 0;
   // Takes the pixel size, kept within the editor's limits (IGraphics::KeepPixelSizeWithinLimits), as it takes a
   // size the host gives the window itself; what the window showed is drawn afresh at the editor's scale.

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -31,20 +30,14 @@
 namespace platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const wchar_t* kWindowClassName = L"OxlenEditorWindow";
 // A frame tick of the vertical-blank thread.
 constexpr UINT kFrameTickMessage = WM_APP + 1;
 constexpr UINT_PTR kFrameTimerId = 1;
-constexpr UINT kFrameTimerMs = 15;  // 60 frames a second where no vertical blank paces them
+constexpr UINT kFrameTimerMs = 15;  // ticks a little above 60 a second where no vertical blank paces them
 // The plug-in's idle ticks while the editor is open, on the editor's thread (the thread that made the plug-in
 // may be another one).
 constexpr UINT_PTR kIdleTimerId = 2;
-// Ticks closer than this to the last frame wait for the next one: at most 60 frames a second on faster displays.
-constexpr auto kShortestFrame = std::chrono::milliseconds(14);
-// The longest frame step handed to the editor: after a pause, animations jump rather than race.
-constexpr double kLongestFrameSeconds = 0.25;
 
 // A code point as UTF-8, as the editor takes text; a lone surrogate becomes U+FFFD.
 std::string Utf8Of(std::uint32_t codePoint) {
@@ -154,6 +147,7 @@ class Win32EditorWindow final : public IEditorWindow {
                               width_, height_, parent_, nullptr, Module(), this);
     if (window_ == nullptr) return;
     editor_.textMeasurer = [this](const TextStyle& style, std::string_view text) { return MeasureText(style, text); };
+    editor_.DrawWholeWindowNow();
     if (FramesFollowVerticalBlank()) {
       blanks_ = std::make_unique<VerticalBlankThread>(window_, kFrameTickMessage);
     } else {
@@ -338,27 +332,18 @@ class Win32EditorWindow final : public IEditorWindow {
     return measurer_ ? measurer_->MeasureText(style, text, FindEditorResources(editor_)) : IRECT{};
   }
 
-  // A new size from either side: the back buffer is made anew and drawn whole at once.
+  // A new size from either side: the back buffer is made anew.
   void TakeSize(int width, int height) {
     width_ = width;
     height_ = height;
     surface_.Resize(width_, height_, Scale());
-    editor_.SetAllControlsDirty();
-    wholeWindowPending_ = true;
-    lastFrame_ = Clock::time_point{};
+    editor_.DrawWholeWindowNow();
   }
 
-  // One frame: the editor's step, then what changed drawn into the back buffer and painted.
+  // A frame tick: when a frame is due, the editor's step, then what changed drawn into the back buffer and
+  // painted.
   void Frame() {
-    if (window_ == nullptr) return;
-    const Clock::time_point now = Clock::now();
-    if (lastFrame_ != Clock::time_point{} && now - lastFrame_ < kShortestFrame) return;
-    const double seconds =
-        lastFrame_ == Clock::time_point{}
-            ? 1.0 / 60.0
-            : std::min(std::chrono::duration<double>(now - lastFrame_).count(), kLongestFrameSeconds);
-    lastFrame_ = now;
-    editor_.OnFrame(seconds);
+    if (window_ == nullptr || !editor_.OnFrameTick(FrameScheduler::Clock::now())) return;
     // A size the editor took without the size grip (an action, the layout): the host hears it through the same
     // road as the grip's, which also resizes this window.
     const int width = std::max(1, EditorPixelWidth(editor_));
@@ -368,14 +353,9 @@ class Win32EditorWindow final : public IEditorWindow {
       if (window_ == nullptr) return;
     }
     if (surface_.Scale() != Scale()) TakeSize(width_, height_);
-    if (wholeWindowPending_) {
-      wholeWindowPending_ = false;
-      DrawPixels(0, 0, width_, height_);
-    } else {
-      for (const IRECT& area : editor_.TakeDirtyPixelAreas(Scale(), width_, height_)) {
-        DrawPixels(static_cast<int>(area.L), static_cast<int>(area.T), static_cast<int>(area.R),
-                   static_cast<int>(area.B));
-      }
+    for (const IRECT& area : editor_.TakeFrameAreas(Scale(), width_, height_)) {
+      DrawPixels(static_cast<int>(area.L), static_cast<int>(area.T), static_cast<int>(area.R),
+                 static_cast<int>(area.B));
     }
     FollowTextEntry();  // a frame's animation may have ended in a text entry
   }
@@ -560,8 +540,6 @@ class Win32EditorWindow final : public IEditorWindow {
   GdiplusWindowSurface surface_;  // what the window shows, drawn at the editor's scale
   std::unique_ptr<ImageSurface> measurer_;
   std::unique_ptr<VerticalBlankThread> blanks_;
-  bool wholeWindowPending_ = true;
-  Clock::time_point lastFrame_{};
   int pointerX_ = 0;  // device pixels
   int pointerY_ = 0;
   bool pressed_ = false;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -27,12 +26,6 @@
 namespace platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr Clock::duration kFrameInterval = std::chrono::microseconds(16667);  // 60 frames a second
-// The longest frame step handed to the editor: after a pause of the host's calls, animations jump rather than
-// race.
-constexpr double kLongestFrameSeconds = 0.25;
 // Two presses of the same button count as a double click within this time (server milliseconds) and distance
 // (device pixels).
 constexpr Time kDoubleClickMs = 400;
@@ -227,23 +220,10 @@ class X11EditorWindow final : public IEditorWindow {
     }
     if (destroyed_) return;
     FollowTextEntry();
-    const Clock::time_point now = Clock::now();
-    if (now >= nextFrame_) {
-      const double seconds =
-          lastFrame_ == Clock::time_point{}
-              ? std::chrono::duration<double>(kFrameInterval).count()
-              : std::min(std::chrono::duration<double>(now - lastFrame_).count(), kLongestFrameSeconds);
-      lastFrame_ = now;
-      nextFrame_ = std::max(nextFrame_ + kFrameInterval, now);
-      editor_.OnFrame(seconds);
-      if (wholeWindowPending_) {
-        wholeWindowPending_ = false;
-        DrawPixels(0, 0, width_, height_);
-      } else {
-        for (const IRECT& area : editor_.TakeDirtyPixelAreas(Scale(), width_, height_)) {
-          DrawPixels(static_cast<int>(area.L), static_cast<int>(area.T), static_cast<int>(area.R),
-                     static_cast<int>(area.B));
-        }
+    if (editor_.OnFrameTick(FrameScheduler::Clock::now())) {
+      for (const IRECT& area : editor_.TakeFrameAreas(Scale(), width_, height_)) {
+        DrawPixels(static_cast<int>(area.L), static_cast<int>(area.T), static_cast<int>(area.R),
+                   static_cast<int>(area.B));
       }
       FollowTextEntry();  // a frame's animation may have ended in a text entry
     }
@@ -284,16 +264,14 @@ class X11EditorWindow final : public IEditorWindow {
     cairo_set_source_rgb(cairo, 0.0, 0.0, 0.0);
     cairo_paint(cairo);
     cairo_destroy(cairo);
-    wholeWindowPending_ = true;
+    editor_.DrawWholeWindowNow();
   }
 
-  // A new size from either side: the image is made anew and drawn whole at the next frame.
+  // A new size from either side: the image is made anew.
   void TakeSize(int width, int height) {
     width_ = width;
     height_ = height;
     MakeBackBuffer();
-    editor_.SetAllControlsDirty();
-    nextFrame_ = Clock::time_point{};  // now, not a frame later
   }
 
   float Scale() const {
@@ -604,10 +582,7 @@ class X11EditorWindow final : public IEditorWindow {
   int width_ = 1;
   int height_ = 1;
   cairo_surface_t* back_ = nullptr;  // what it shows, drawn at the editor's scale; null when it could not be made
-  bool wholeWindowPending_ = true;
   bool destroyed_ = false;
-  Clock::time_point nextFrame_{};
-  Clock::time_point lastFrame_{};
   int pointerX_ = 0;  // device pixels
   int pointerY_ = 0;
   Press lastPress_;
