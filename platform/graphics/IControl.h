@@ -176,6 +176,7 @@ class IControl {
   bool dblAsSingleClick_ = false;
   bool mouseIsOver_ = false;
   bool removed_ = false;
+  bool redrawsItself_ = false;  // it asked to be drawn again while it drew last
   IActionFunction action_;
   IGraphics* ui_ = nullptr;
   IContainerBase* parent_ = nullptr;

@@ -493,6 +493,7 @@ void IGraphics::Draw(IDrawContext& context, const IRECT& area) {
     if (!control->Bounds().Intersects(area)) continue;
     control->SetDirty(false);  // first: a control may ask to be drawn again while it draws
     if (!control->IsHidden()) control->DrawControl(context);
+    control->redrawsItself_ = control->IsDirty();
   }
   if (resizer_ && !resizer_->IsHidden() && resizer_->Bounds().Intersects(area)) {
     resizer_->SetDirty(false);
@@ -570,6 +571,11 @@ void IGraphics::DrawWholeWindowNow() {
 }
 
 const std::vector<IRECT>& IGraphics::TakeFrameAreas(float scale, int pixelWidth, int pixelHeight) {
+  frameShowsChange_ = wholeWindowPending_ || !pendingDirty_.Empty() ||
+                      std::any_of(controls_.begin(), controls_.end(),
+                                  [](const auto& c) { return c->IsDirty() && !c->IsHidden() && !c->redrawsItself_; }) ||
+                      (resizer_ && resizer_->IsDirty() && !resizer_->IsHidden()) ||
+                      (TextEntryOpen() && textEntry_->IsDirty());
   TakeDirtyPixelAreas(scale, pixelWidth, pixelHeight);
   if (wholeWindowPending_) {
     // What was marked is drawn with the rest.

@@ -152,6 +152,10 @@ class IGraphics {
   // window after its pixels were made anew, otherwise TakeDirtyPixelAreas. Taking it is a promise to draw every
   // area in it.
   const std::vector<IRECT>& TakeFrameAreas(float scale, int pixelWidth, int pixelHeight);
+  // Whether the frame last taken shows a change: false when all it draws is controls that asked to be drawn
+  // again while they drew (an animation at the frame rate, such as a meter's needle), whose next frame follows
+  // anyway. A window may hand such a frame on without waiting for the system to have shown it.
+  bool FrameShowsChange() const { return frameShowsChange_; }
 
   // The size of a text in layout units, through textMeasurer when the drawing backend has installed one, else
   // estimated from the text's size.
@@ -276,6 +280,7 @@ class IGraphics {
   std::vector<IRECT> dirtyPixelAreas_;
   FrameScheduler frames_;
   bool wholeWindowPending_ = true;  // the window's pixels were made anew and are drawn whole at the next frame
+  bool frameShowsChange_ = true;
   std::vector<IControl*> frameControls_;  // OnFrame's copy of the list, kept for the next frame
   bool inFrame_ = false;
   std::thread::id thread_ = std::this_thread::get_id();

@@ -1,5 +1,5 @@
 // The editor's frame scheduler on a clock of the test's own: when ticks run frames, the steps the frames take,
-// and the whole-window frame that follows new pixels.
+// the whole-window frame that follows new pixels, and which frames show a change.
 
 #include <gtest/gtest.h>
 
@@ -149,6 +149,40 @@ TEST(FrameSchedulerTest, TheEditorRunsFramesOnTicksAndDrawsTheWholeWindowAfterNe
   EXPECT_EQ(control->draws, 3);
   EXPECT_TRUE(Frame(editor, kStart + milliseconds(80), 300, 150).empty());
   EXPECT_EQ(control->draws, 3);
+}
+
+// A control that asks to be drawn again every time it draws, as a meter animating at the frame rate does.
+class RedrawingControl : public IControl {
+ public:
+  using IControl::IControl;
+  void DrawControl(IDrawContext&) override { RequestRedraw(); }
+};
+
+TEST(FrameSchedulerTest, AFrameOfAnimationsThatRedrawThemselvesShowsNoChange) {
+  IGraphics editor(200, 100, 2.0f);
+  auto* still = static_cast<CountingControl*>(
+      editor.AddEditorControl(std::make_unique<CountingControl>(IRECT{10.0f, 10.0f, 20.0f, 20.0f})));
+  editor.AddEditorControl(std::make_unique<RedrawingControl>(IRECT{50.0f, 10.0f, 60.0f, 20.0f}));
+  editor.DrawWholeWindowNow();
+  Clock::time_point now = kStart;
+  const auto next = [&] { return now += milliseconds(20); };
+
+  ASSERT_FALSE(Frame(editor, now, 400, 200).empty());
+  EXPECT_TRUE(editor.FrameShowsChange());  // the whole window, new
+  // The animation alone, frame after frame.
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(Frame(editor, next(), 400, 200), (std::vector<IRECT>{{100.0f, 20.0f, 120.0f, 40.0f}}));
+    EXPECT_FALSE(editor.FrameShowsChange());
+  }
+  // A control that changed, and an area marked: changes, with the animation or without it.
+  still->SetDirty(true);
+  EXPECT_EQ(Frame(editor, next(), 400, 200).size(), 2u);
+  EXPECT_TRUE(editor.FrameShowsChange());
+  editor.MarkAreaDirty(IRECT{0.0f, 50.0f, 5.0f, 55.0f});
+  EXPECT_EQ(Frame(editor, next(), 400, 200).size(), 2u);
+  EXPECT_TRUE(editor.FrameShowsChange());
+  EXPECT_EQ(Frame(editor, next(), 400, 200).size(), 1u);
+  EXPECT_FALSE(editor.FrameShowsChange());
 }
 
 }  // namespace

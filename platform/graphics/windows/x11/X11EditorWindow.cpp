@@ -1,6 +1,7 @@
 // The editor's window on Linux: an X11 child window of the host's window, on a display connection of its own,
 // drawn with Cairo. Frames are drawn at the editor's scale into an image that the window is copied from, only
-// where something changed; exposures are copied from that image without drawing again.
+// where something changed; exposures are copied from that image without drawing again. Where the server runs on
+// this machine the image lies in memory shared with it, so that a copy sends no pixels.
 
 #include <algorithm>
 #include <bit>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -20,8 +22,12 @@
 // X11 last: its macros (None, Bool, Status) would clash with names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <cairo.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace platform {
 namespace {
@@ -71,6 +77,103 @@ class ErrorTrap {
   static inline Display* trapped_ = nullptr;
   static inline bool caught_ = false;
   static inline XErrorHandler previous_ = nullptr;
+};
+
+// An image's pixels in memory shared with the X server (MIT-SHM): copying a rectangle to a window names it
+// instead of sending its pixels. The server reads them only when it handles the copy, which may come after the
+// next frame has begun when no round trip waited for it: rectangles are copied in here from an image drawn apart
+// just before they are sent, so that the server reads finished frames (this one or the next), never one half
+// drawn. Editor thread.
+class SharedPixels {
+ public:
+  explicit SharedPixels(Display* display) : display_(display) {}
+  ~SharedPixels() { Release(); }
+  SharedPixels(const SharedPixels&) = delete;
+  SharedPixels& operator=(const SharedPixels&) = delete;
+
+  // Shared pixels for an image of width x height 32-bit pixels (0x00RRGGBB in the machine's byte order) with
+  // rows stride bytes apart, as a window of the visual and depth takes them. False, with nothing made, where
+  // the server shares no memory with us (another machine, no extension, a visual of another layout).
+  bool Make(Visual* visual, int depth, int width, int height, int stride) {
+    Release();
+    if (XShmQueryExtension(display_) == False) return false;
+    image_ = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment_,
+                             static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image_ == nullptr) return false;
+    if (image_->bits_per_pixel != 32 || image_->bytes_per_line != stride || image_->byte_order != kMachineByteOrder) {
+      Release();
+      return false;
+    }
+    segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(stride) * static_cast<std::size_t>(height),
+                            IPC_CREAT | 0600);
+    if (segment_.shmid < 0) {
+      Release();
+      return false;
+    }
+    void* address = shmat(segment_.shmid, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+      shmctl(segment_.shmid, IPC_RMID, nullptr);
+      Release();
+      return false;
+    }
+    segment_.shmaddr = image_->data = static_cast<char*>(address);
+    segment_.readOnly = False;
+    bool attached = false;
+    {
+      // A server on another machine refuses the segment.
+      ErrorTrap trap(display_);
+      attached = XShmAttach(display_, &segment_) != False && !trap.Caught();
+    }
+    // Marked for removal at once: it goes when the server and we have both let it go, even if we end abruptly.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    attached_ = attached;
+    if (!attached_) {
+      Release();
+      return false;
+    }
+    return true;
+  }
+
+  unsigned char* Data() const { return image_ != nullptr ? reinterpret_cast<unsigned char*>(image_->data) : nullptr; }
+
+  // The rectangle (x0, y0)-(x1, y1) of an image of the same layout, through the shared pixels, to the same place
+  // in the drawable. With onlyIfChanged, a rectangle whose pixels are those sent last is not sent again.
+  void CopyTo(Drawable drawable, GC gc, const unsigned char* image, int x0, int y0, int x1, int y1,
+              bool onlyIfChanged) {
+    const auto stride = static_cast<std::size_t>(image_->bytes_per_line);
+    const auto rowBytes = static_cast<std::size_t>(x1 - x0) * 4;
+    bool changed = false;
+    for (int y = y0; y < y1; ++y) {
+      const std::size_t offset = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0) * 4;
+      if (std::memcmp(image_->data + offset, image + offset, rowBytes) == 0) continue;
+      std::memcpy(image_->data + offset, image + offset, rowBytes);
+      changed = true;
+    }
+    if (onlyIfChanged && !changed) return;
+    XShmPutImage(display_, drawable, gc, image_, x0, y0, x0, y0, static_cast<unsigned>(x1 - x0),
+                 static_cast<unsigned>(y1 - y0), False);
+  }
+
+  void Release() {
+    if (attached_) {
+      XShmDetach(display_, &segment_);
+      XSync(display_, False);
+      attached_ = false;
+    }
+    if (segment_.shmaddr != nullptr) shmdt(segment_.shmaddr);
+    segment_ = XShmSegmentInfo{};
+    if (image_ != nullptr) {
+      image_->data = nullptr;  // the segment's, gone already
+      XDestroyImage(image_);
+      image_ = nullptr;
+    }
+  }
+
+ private:
+  Display* display_;
+  XShmSegmentInfo segment_{};
+  XImage* image_ = nullptr;
+  bool attached_ = false;
 };
 
 // The text a key types, as UTF-8 (empty for keys that type none).
@@ -198,6 +301,7 @@ class X11EditorWindow final : public IEditorWindow {
     }
     if (blankCursor_ != None) XFreeCursor(display_, blankCursor_);
     if (back_ != nullptr) cairo_surface_destroy(back_);
+    shared_.Release();
     if (gc_ != nullptr) XFreeGC(display_, gc_);
     XCloseDisplay(display_);
   }
@@ -214,22 +318,33 @@ class X11EditorWindow final : public IEditorWindow {
 
   void Pump() override {
     XEvent event;
-    while (!destroyed_ && XPending(display_) > 0) {
+    while (!destroyed_ && EventsMayWait() && XPending(display_) > 0) {
       XNextEvent(display_, &event);
       Handle(event);
     }
     if (destroyed_) return;
     FollowTextEntry();
+    bool changed = SentSinceSettled();  // exposures, focus, what input asked of the server
     if (editor_.OnFrameTick(FrameScheduler::Clock::now())) {
       for (const IRECT& area : editor_.TakeFrameAreas(Scale(), width_, height_)) {
         DrawPixels(static_cast<int>(area.L), static_cast<int>(area.T), static_cast<int>(area.R),
                    static_cast<int>(area.B));
       }
+      changed = changed || editor_.FrameShowsChange();
+      const unsigned long frameEnd = NextRequest(display_) - 1;
       FollowTextEntry();  // a frame's animation may have ended in a text entry
+      changed = changed || NextRequest(display_) - 1 != frameEnd;
     }
-    // A round trip when this pump sent anything: what the host's next call (or another client) sees of the window
-    // includes it. A pump that sent nothing costs no round trip.
-    if (NextRequest(display_) - 1 != LastKnownRequestProcessed(display_)) XSync(display_, False);
+    if (!SentSinceSettled()) return;  // a pump that sent nothing costs nothing more
+    if (changed) {
+      // A round trip: what the host's next call (or another client) sees of the window includes the change.
+      XSync(display_, False);
+    } else {
+      // Only animations at the frame rate: sent on without waiting (a round trip would wake the host's thread
+      // twice a frame), and the next frame follows anyway.
+      XFlush(display_);
+      flushedThrough_ = NextRequest(display_) - 1;
+    }
   }
 
   void SetPixelSize(int width, int height) override {
@@ -243,6 +358,20 @@ class X11EditorWindow final : public IEditorWindow {
   bool OnHostKey(const IKeyPress& key) override { return editor_.OnKeyDown(PointerX(), PointerY(), key); }
 
  private:
+  // Whether requests went out since the last round trip or the last frame handed on without one.
+  bool SentSinceSettled() const {
+    const unsigned long last = NextRequest(display_) - 1;
+    return last != LastKnownRequestProcessed(display_) && last != flushedThrough_;
+  }
+
+  // Events read already, or bytes waiting on the connection: one look at the socket, where asking Xlib for
+  // pending events reads it twice over.
+  bool EventsMayWait() const {
+    if (XEventsQueued(display_, QueuedAlready) > 0) return true;
+    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    return ::poll(&connection, 1, 0) > 0 && (connection.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  }
+
   long EventMask(bool keysWanted) const {
     long mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
                 LeaveWindowMask | StructureNotifyMask | FocusChangeMask;
@@ -250,8 +379,15 @@ class X11EditorWindow final : public IEditorWindow {
     return mask;
   }
 
+  // Cairo's 32-bit pixels (0x00RRGGBB in the machine's byte order) are what the window takes as they are.
+  bool WindowTakesImagePixels() const {
+    return depth_ >= 24 && visual_->red_mask == 0xFF0000 && visual_->green_mask == 0xFF00 &&
+           visual_->blue_mask == 0xFF;
+  }
+
   void MakeBackBuffer() {
     if (back_ != nullptr) cairo_surface_destroy(back_);
+    shared_.Release();
     back_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     if (cairo_surface_status(back_) != CAIRO_STATUS_SUCCESS) {
       // Too large for an image, or no memory: cairo's stand-in has no pixels. Until a size that can be drawn comes,
@@ -259,6 +395,9 @@ class X11EditorWindow final : public IEditorWindow {
       cairo_surface_destroy(back_);
       back_ = nullptr;
       return;
+    }
+    if (WindowTakesImagePixels()) {
+      shared_.Make(visual_, depth_, width_, height_, cairo_image_surface_get_stride(back_));
     }
     cairo_t* cairo = cairo_create(back_);
     cairo_set_source_rgb(cairo, 0.0, 0.0, 0.0);
@@ -316,12 +455,13 @@ class X11EditorWindow final : public IEditorWindow {
     }
     cairo_destroy(cairo);
     cairo_surface_flush(back_);
-    CopyToWindow(x0, y0, x1, y1);
+    // An animation that drew the same pixels again (a meter at rest) need not reach the window.
+    CopyToWindow(x0, y0, x1, y1, !editor_.FrameShowsChange());
   }
 
   // The image's pixels to the window. Cairo's 32-bit pixels (0x00RRGGBB in the machine's byte order) are what a
   // 24-bit true-colour window takes; any other visual gets each pixel converted.
-  void CopyToWindow(int x0, int y0, int x1, int y1) {
+  void CopyToWindow(int x0, int y0, int x1, int y1, bool onlyIfChanged = false) {
     x0 = std::clamp(x0, 0, width_);
     x1 = std::clamp(x1, 0, width_);
     y0 = std::clamp(y0, 0, height_);
@@ -330,9 +470,11 @@ class X11EditorWindow final : public IEditorWindow {
     cairo_surface_flush(back_);
     auto* data = reinterpret_cast<char*>(cairo_image_surface_get_data(back_));
     const int stride = cairo_image_surface_get_stride(back_);
-    const bool direct =
-        depth_ >= 24 && visual_->red_mask == 0xFF0000 && visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
-    if (direct) {
+    if (shared_.Data() != nullptr) {
+      shared_.CopyTo(window_, gc_, reinterpret_cast<const unsigned char*>(data), x0, y0, x1, y1, onlyIfChanged);
+      return;
+    }
+    if (WindowTakesImagePixels()) {
       XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, data,
                                    static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, stride);
       if (image == nullptr) return;
@@ -582,7 +724,9 @@ class X11EditorWindow final : public IEditorWindow {
   int width_ = 1;
   int height_ = 1;
   cairo_surface_t* back_ = nullptr;  // what it shows, drawn at the editor's scale; null when it could not be made
+  SharedPixels shared_{display_};    // back_'s pixels where the server shares memory with us
   bool destroyed_ = false;
+  unsigned long flushedThrough_ = 0;  // the last request of the last frame handed on without a round trip
   int pointerX_ = 0;  // device pixels
   int pointerY_ = 0;
   Press lastPress_;
