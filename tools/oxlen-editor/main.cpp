@@ -274,16 +274,21 @@ class EditorWindowHost {
     if (commandsFd >= 0) fds.push_back({commandsFd, POLLIN, 0});
     const std::vector<int> watched = host_.WatchedFds();
     for (int fd : watched) fds.push_back({fd, POLLIN, 0});
-    ::poll(fds.data(), fds.size(), XPending(display_) > 0 ? 0 : host_.IdleWaitMs());
+    // Events read from the connection already would not wake the poll. Asking the queue what it holds reads
+    // nothing (a flush or XPending reads the connection each time): the poll itself watches the connection.
+    if (NextRequest(display_) - 1 != LastKnownRequestProcessed(display_)) XFlush(display_);
+    ::poll(fds.data(), fds.size(), XEventsQueued(display_, QueuedAlready) > 0 ? 0 : host_.IdleWaitMs());
     commandReady = commandsFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0;
     for (std::size_t i = fds.size() - watched.size(); i < fds.size(); ++i) {
       if ((fds[i].revents & POLLIN) != 0) host_.OnFdReadable(fds[i].fd);
     }
     bool keepGoing = true;
-    while (XPending(display_) > 0) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      keepGoing = HandleEvent(event) && keepGoing;
+    if ((fds[0].revents & POLLIN) != 0 || XEventsQueued(display_, QueuedAlready) > 0) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        keepGoing = HandleEvent(event) && keepGoing;
+      }
     }
     host_.Idle();
     return keepGoing;

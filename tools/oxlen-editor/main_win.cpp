@@ -11,6 +11,7 @@
 #include <gdiplus.h>
 // clang-format on
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -206,12 +207,18 @@ int Run(const Options& options) {
   if (host->EditorSize(width, height)) window.Resize(width, height);
   Say("window " + std::to_string(width) + " " + std::to_string(height));
 
-  // The host's loop: messages, and the idle call every 10 ms.
+  // The host's loop: messages, and the idle call when the host says it is due. It sleeps in between: the
+  // editor's frames and ticks are messages of its window.
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   // A screenshot once the first frames have been drawn and painted.
   constexpr double kScreenshotAfterSeconds = 1.0;
+  // When the loop has something of its own to do: the screenshot, or the end of --seconds (0: nothing).
+  double deadline = options.seconds;
+  if (!options.screenshot.empty() && (deadline <= 0.0 || kScreenshotAfterSeconds < deadline)) {
+    deadline = kScreenshotAfterSeconds;
+  }
   int status = 0;
   while (!HostWindow::closed) {
     // The waiting messages, for a turn of at most 50 ms: a frame slower than the frame interval always has the
@@ -233,7 +240,15 @@ int Run(const Options& options) {
       break;
     }
     if (options.seconds > 0.0 && elapsed() >= options.seconds) break;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    const int idleWaitMs = host->IdleWaitMs();
+    DWORD waitMs = idleWaitMs < 0 ? INFINITE : static_cast<DWORD>(idleWaitMs);
+    if (deadline > 0.0) {
+      // Rounded up, so that the wait ends with the deadline passed.
+      const double left = std::min(std::ceil(std::max(0.0, deadline - elapsed()) * 1000.0), 3600000.0);
+      waitMs = std::min<DWORD>(waitMs, static_cast<DWORD>(left));
+    }
+    // Also wakes for messages that were already waiting when the turn ended.
+    MsgWaitForMultipleObjectsEx(0, nullptr, waitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
   host->CloseEditor();
   Say("closed");
