@@ -13,7 +13,10 @@
 #include <span>
 #include <string>
 
+#include "platform/graphics/IGraphics.h"
 #include "platform/graphics/ResourceCache.h"
+#include "platform/graphics/Resources.h"
+#include "platform/graphics/drawing/DrawSurface.h"
 
 namespace platform {
 namespace {
@@ -433,6 +436,31 @@ IRECT CairoDrawContext::MeasureText(const TextStyle& style, std::string_view tex
   cairo_text_extents(cairo_, utf8.c_str(), &extents);
   cairo_restore(cairo_);
   return {0.0f, 0.0f, static_cast<float>(extents.x_advance), static_cast<float>(font.ascent + font.descent)};
+}
+
+void DrawEditorAreas(cairo_surface_t* surface, float scale, IGraphics& editor, std::span<const IRECT> pixelAreas,
+                     std::optional<IColor> backdrop) {
+  if (pixelAreas.empty()) return;
+  cairo_t* cairo = cairo_create(surface);
+  if (backdrop) {
+    for (const IRECT& pixels : pixelAreas) {
+      cairo_rectangle(cairo, static_cast<double>(pixels.L), static_cast<double>(pixels.T),
+                      static_cast<double>(pixels.W()), static_cast<double>(pixels.H()));
+    }
+    cairo_set_source_rgba(cairo, backdrop->R / 255.0, backdrop->G / 255.0, backdrop->B / 255.0, backdrop->A / 255.0);
+    cairo_fill(cairo);
+  }
+  {
+    CairoDrawContext context(cairo, scale, FindEditorResources(editor));
+    for (const IRECT& pixels : pixelAreas) {
+      const IRECT area = LayoutAreaOf(pixels, scale);
+      context.PushClip(area);
+      editor.Draw(context, area);
+      context.PopClip();
+    }
+  }
+  cairo_destroy(cairo);
+  cairo_surface_flush(surface);
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/graphics/IDrawContext.h"
@@ -9,6 +11,7 @@
 namespace platform {
 
 class EditorResources;
+class IGraphics;
 
 // IDrawContext on a Cairo context, for any Cairo surface (an image, a window). Layout units are scaled to
 // device pixels by the scale; pictures come from the shared resource cache, fonts from the editor's resources
@@ -58,5 +61,11 @@ class CairoDrawContext final : public IDrawContext {
   const EditorResources* resources_;
   int clipDepth_ = 0;
 };
+
+// One frame of the editor into a Cairo image: each area (whole device pixels) drawn at the scale, with one drawing
+// set-up for them all, then the image flushed. With a backdrop each area is first filled with it, for an image whose
+// old pixels would otherwise show through where the editor draws nothing.
+void DrawEditorAreas(cairo_surface_t* surface, float scale, IGraphics& editor, std::span<const IRECT> pixelAreas,
+                     std::optional<IColor> backdrop = std::nullopt);
 
 }  // namespace platform

@@ -37,19 +37,7 @@ class CairoImageSurface final : public ImageSurface {
   }
 
   void DrawEditorAreas(IGraphics& editor, std::span<const IRECT> pixelAreas) override {
-    if (pixelAreas.empty()) return;
-    cairo_t* cairo = cairo_create(surface_);
-    {
-      CairoDrawContext context(cairo, scale_, FindEditorResources(editor));
-      for (const IRECT& pixels : pixelAreas) {
-        const IRECT area = LayoutAreaOf(pixels, scale_);
-        context.PushClip(area);
-        editor.Draw(context, area);
-        context.PopClip();
-      }
-    }
-    cairo_destroy(cairo);
-    cairo_surface_flush(surface_);
+    platform::DrawEditorAreas(surface_, scale_, editor, pixelAreas);
   }
 
   void Clear(const IColor& color) override {

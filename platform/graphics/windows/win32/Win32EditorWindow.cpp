@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/IdleTimer.h"
 #include "platform/graphics/IGraphics.h"
@@ -353,25 +354,28 @@ class Win32EditorWindow final : public IEditorWindow {
       if (window_ == nullptr) return;
     }
     if (surface_.Scale() != Scale()) TakeSize(width_, height_);
-    for (const IRECT& area : editor_.TakeFrameAreas(Scale(), width_, height_)) {
-      DrawPixels(static_cast<int>(area.L), static_cast<int>(area.T), static_cast<int>(area.R),
-                 static_cast<int>(area.B));
-    }
+    DrawFrame(editor_.TakeFrameAreas(Scale(), width_, height_));
     FollowTextEntry();  // a frame's animation may have ended in a text entry
   }
 
-  void DrawPixels(int x0, int y0, int x1, int y1) {
-    x0 = std::clamp(x0, 0, width_);
-    x1 = std::clamp(x1, 0, width_);
-    y0 = std::clamp(y0, 0, height_);
-    y1 = std::clamp(y1, 0, height_);
+  // A frame's areas (device pixels) drawn into the back buffer with one drawing set-up, then painted.
+  void DrawFrame(const std::vector<IRECT>& pixelAreas) {
     // Without a back buffer (one that could not be made) the frame is skipped.
-    if (x1 <= x0 || y1 <= y0 || !surface_.Ok()) return;
-    const float scale = Scale();
-    surface_.DrawEditor(editor_, IRECT{static_cast<float>(x0) / scale, static_cast<float>(y0) / scale,
-                                       static_cast<float>(x1) / scale, static_cast<float>(y1) / scale});
-    const RECT changed{x0, y0, x1, y1};
-    InvalidateRect(window_, &changed, FALSE);
+    if (!surface_.Ok()) return;
+    frameAreas_.clear();
+    for (const IRECT& pixels : pixelAreas) {
+      const auto clamp = [](float value, int limit) { return std::clamp(value, 0.0f, static_cast<float>(limit)); };
+      const IRECT clamped{clamp(pixels.L, width_), clamp(pixels.T, height_), clamp(pixels.R, width_),
+                          clamp(pixels.B, height_)};
+      if (!clamped.Empty()) frameAreas_.push_back(clamped);
+    }
+    if (frameAreas_.empty()) return;
+    surface_.DrawEditorAreas(editor_, frameAreas_);
+    for (const IRECT& area : frameAreas_) {
+      const RECT changed{static_cast<LONG>(area.L), static_cast<LONG>(area.T), static_cast<LONG>(area.R),
+                         static_cast<LONG>(area.B)};
+      InvalidateRect(window_, &changed, FALSE);
+    }
     UpdateWindow(window_);
   }
 
@@ -538,6 +542,7 @@ class Win32EditorWindow final : public IEditorWindow {
   int width_;
   int height_;
   GdiplusWindowSurface surface_;  // what the window shows, drawn at the editor's scale
+  std::vector<IRECT> frameAreas_;  // a frame's areas within the window; reused, so a frame allocates nothing
   std::unique_ptr<ImageSurface> measurer_;
   std::unique_ptr<VerticalBlankThread> blanks_;
   int pointerX_ = 0;  // device pixels

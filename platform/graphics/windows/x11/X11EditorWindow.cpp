@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/Resources.h"
@@ -326,10 +328,7 @@ class X11EditorWindow final : public IEditorWindow {
     FollowTextEntry();
     bool changed = SentSinceSettled();  // exposures, focus, what input asked of the server
     if (editor_.OnFrameTick(FrameScheduler::Clock::now())) {
-      for (const IRECT& area : editor_.TakeFrameAreas(Scale(), width_, height_)) {
-        DrawPixels(static_cast<int>(area.L), static_cast<int>(area.T), static_cast<int>(area.R),
-                   static_cast<int>(area.B));
-      }
+      DrawFrame(editor_.TakeFrameAreas(Scale(), width_, height_));
       changed = changed || editor_.FrameShowsChange();
       const unsigned long frameEnd = NextRequest(display_) - 1;
       FollowTextEntry();  // a frame's animation may have ended in a text entry
@@ -434,29 +433,26 @@ class X11EditorWindow final : public IEditorWindow {
     return size;
   }
 
-  void DrawPixels(int x0, int y0, int x1, int y1) {
-    x0 = std::clamp(x0, 0, width_);
-    x1 = std::clamp(x1, 0, width_);
-    y0 = std::clamp(y0, 0, height_);
-    y1 = std::clamp(y1, 0, height_);
-    if (x1 <= x0 || y1 <= y0 || back_ == nullptr) return;
-    const float scale = Scale();
-    const IRECT area{static_cast<float>(x0) / scale, static_cast<float>(y0) / scale, static_cast<float>(x1) / scale,
-                     static_cast<float>(y1) / scale};
-    cairo_t* cairo = cairo_create(back_);
-    cairo_rectangle(cairo, x0, y0, x1 - x0, y1 - y0);
-    cairo_set_source_rgb(cairo, 0.0, 0.0, 0.0);
-    cairo_fill(cairo);
-    {
-      CairoDrawContext context(cairo, scale, FindEditorResources(editor_));
-      context.PushClip(area);
-      editor_.Draw(context, area);
-      context.PopClip();
+  // A frame's areas (device pixels) drawn into the image with one drawing set-up, then copied to the window.
+  void DrawFrame(std::span<const IRECT> pixelAreas) {
+    if (back_ == nullptr) return;
+    frameAreas_.clear();
+    for (const IRECT& pixels : pixelAreas) {
+      const IRECT clamped = ClampedToImage(pixels);
+      if (!clamped.Empty()) frameAreas_.push_back(clamped);
     }
-    cairo_destroy(cairo);
-    cairo_surface_flush(back_);
+    DrawEditorAreas(back_, Scale(), editor_, frameAreas_, IColor{0, 0, 0, 255});
     // An animation that drew the same pixels again (a meter at rest) need not reach the window.
-    CopyToWindow(x0, y0, x1, y1, !editor_.FrameShowsChange());
+    const bool onlyIfChanged = !editor_.FrameShowsChange();
+    for (const IRECT& area : frameAreas_) {
+      CopyToWindow(static_cast<int>(area.L), static_cast<int>(area.T), static_cast<int>(area.R),
+                   static_cast<int>(area.B), onlyIfChanged);
+    }
+  }
+
+  IRECT ClampedToImage(const IRECT& pixels) const {
+    const auto clamp = [](float value, int limit) { return std::clamp(value, 0.0f, static_cast<float>(limit)); };
+    return IRECT{clamp(pixels.L, width_), clamp(pixels.T, height_), clamp(pixels.R, width_), clamp(pixels.B, height_)};
   }
 
   // The image's pixels to the window. Cairo's 32-bit pixels (0x00RRGGBB in the machine's byte order) are what a
@@ -725,6 +721,7 @@ class X11EditorWindow final : public IEditorWindow {
   int height_ = 1;
   cairo_surface_t* back_ = nullptr;  // what it shows, drawn at the editor's scale; null when it could not be made
   SharedPixels shared_{display_};    // back_'s pixels where the server shares memory with us
+  std::vector<IRECT> frameAreas_;    // a frame's areas within the image; reused, so a frame allocates nothing
   bool destroyed_ = false;
   unsigned long flushedThrough_ = 0;  // the last request of the last frame handed on without a round trip
   int pointerX_ = 0;  // device pixels
