@@ -152,15 +152,16 @@ CairoDrawContext::CairoDrawContext(cairo_t* cairo, float scale, const EditorReso
   cairo_scale(cairo_, s, s);
   cairo_set_antialias(cairo_, CAIRO_ANTIALIAS_GRAY);
   // Text keeps its proportions at every draw scale: no metrics rounded to device pixels. Made once: contexts are
-  // made at every frame, and Cairo copies the options it is given.
-  static const cairo_font_options_t* const options = [] {
+  // made at every frame, and Cairo copies the options it is given. Freed when the module is unloaded.
+  static const std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)> options = [] {
     cairo_font_options_t* made = cairo_font_options_create();
     cairo_font_options_set_antialias(made, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_metrics(made, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(made, CAIRO_HINT_STYLE_SLIGHT);
-    return made;
+    return std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)>(made,
+                                                                                       &cairo_font_options_destroy);
   }();
-  cairo_set_font_options(cairo_, options);
+  cairo_set_font_options(cairo_, options.get());
 }
 
 CairoDrawContext::~CairoDrawContext() {
