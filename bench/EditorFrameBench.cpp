@@ -83,13 +83,19 @@ class OpenEditor {
 
 float ScaleOf(const benchmark::State& state) { return static_cast<float>(state.range(0)) / 10.0f; }
 
+// The needles drift a little at every frame, as they do while sound plays, and come back every 200 frames.
+void MoveNeedlesForFrame(OpenEditor& open, int frame) {
+  const float drift = 0.001f * static_cast<float>(frame % 200);
+  open.MoveNeedles(0.25f + drift, 0.6f - drift);
+}
+
 void NeedlesOnly(benchmark::State& state) {
   OpenEditor open(ScaleOf(state));
   double pixels = 0.0;
   int frame = 0;
   for (auto _ : state) {
     ++frame;
-    open.MoveNeedles(0.25f + 0.001f * static_cast<float>(frame % 200), 0.6f - 0.001f * static_cast<float>(frame % 200));
+    MoveNeedlesForFrame(open, frame);
     pixels += open.Frame();
   }
   state.counters["pixels_per_frame"] = pixels / static_cast<double>(state.iterations());
@@ -101,7 +107,7 @@ void NeedlesSteadyReadouts(benchmark::State& state) {
   int frame = 0;
   for (auto _ : state) {
     ++frame;
-    open.MoveNeedles(0.25f + 0.001f * static_cast<float>(frame % 200), 0.6f - 0.001f * static_cast<float>(frame % 200));
+    MoveNeedlesForFrame(open, frame);
     open.ShowReadouts(-12.5f, -3.25f);
     pixels += open.Frame();
   }
