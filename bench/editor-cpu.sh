@@ -2,7 +2,7 @@
 # editor-cpu.sh BUILD_DIR [SECONDS]: what an open editor costs, as a user would see it in a process monitor.
 # Runs oxlen-editor with the VST3 deliverable on a private Xvfb display, for SECONDS (15) after it has settled,
 # and prints the process's CPU time over that time as a share of one core:
-#   - no audio, "Plugin Scale" 1, 1.5 and 2 (only the needle meters redraw);
+#   - no audio, "Plugin Scale" 1, 1.5 and 2 (only the needle meters redraw), and the editor closed (the host's floor);
 #   - a tone played at scale 1.5, with the editor open and with it closed (the editor's share is the difference).
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -63,5 +63,6 @@ measure() {
 measure "idle, scale 1" "" --set 26=0
 measure "idle, scale 1.5" "" --set 26=0.5
 measure "idle, scale 2" "" --set 26=1
+measure "idle, closed" "close"
 measure "tone, scale 1.5, open" "" --set 26=0.5 --play "$work/tone.wav" --set 2=1 --set 10=1
 measure "tone, scale 1.5, closed" "close" --set 26=0.5 --play "$work/tone.wav" --set 2=1 --set 10=1

@@ -23,8 +23,12 @@ class VUMeterControl final : public platform::IControl {
   void OnControlMessage(int messageKind, int dataSize, const void* data) override;
   // Draws the needle (a position that is not finite becomes 0) and asks to be drawn again on the next frame.
   void DrawControl(platform::IDrawContext& context) override;
+  // Only the needle changes: where it was last drawn and where it will be drawn next.
+  platform::IRECT DirtyBounds() const override;
 
   float NeedlePosition() const { return needlePosition; }
+  // The pixels a needle at the position may touch, within the rectangle (a position that is not finite: 0).
+  platform::IRECT NeedleBounds(float position) const;
   float NeedleStartAngle() const { return needleStartAngle; }
   float NeedleEndAngle() const { return needleEndAngle; }
   float PivotX() const { return pivotX; }
@@ -36,6 +40,7 @@ class VUMeterControl final : public platform::IControl {
   float needlePosition = 0.0f;
   float pivotX;
   float pivotY;
+  platform::IRECT drawnNeedleBounds = Bounds();  // all of it until the needle is first drawn
 };
 
 }  // namespace oxlen

@@ -25,6 +25,10 @@ struct IRECT {
     if (other.Empty()) return *this;
     return {std::min(L, other.L), std::min(T, other.T), std::max(R, other.R), std::max(B, other.B)};
   }
+  // The part both cover; empty when they do not meet.
+  IRECT Intersection(const IRECT& other) const {
+    return {std::max(L, other.L), std::max(T, other.T), std::min(R, other.R), std::min(B, other.B)};
+  }
   IRECT Translated(float dx, float dy) const { return {L + dx, T + dy, R + dx, B + dy}; }
   IRECT Padded(float amount) const { return {L - amount, T - amount, R + amount, B + amount}; }
   bool operator==(const IRECT&) const = default;

@@ -117,6 +117,10 @@ class IControl {
 
   bool IsDirty() const { return dirty_; }
   void SetDirty(bool dirty) { dirty_ = dirty; }
+  // What the editor draws again while the control is dirty, in layout units: its bounds, unless it knows its
+  // change lies within a part of them (a needle). It must cover every pixel that looks other than at the last
+  // draw, and meet the bounds whenever the control is dirty.
+  virtual IRECT DirtyBounds() const { return bounds_; }
 
   // The control's operations, called by the editor. Coordinates are layout units.
   virtual void OnPointerDown(float x, float y, const IMouseMod& mod);

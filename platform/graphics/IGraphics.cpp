@@ -511,7 +511,7 @@ void IGraphics::Draw(IDrawContext& context, const IRECT& area) {
 IRECT IGraphics::DirtyArea() const {
   IRECT area = pendingDirty_;
   for (const auto& control : controls_) {
-    if (control->IsDirty() && !control->IsHidden()) area = area.Union(control->Bounds());
+    if (control->IsDirty() && !control->IsHidden()) area = area.Union(control->DirtyBounds());
   }
   if (resizer_ && resizer_->IsDirty() && !resizer_->IsHidden()) area = area.Union(resizer_->Bounds());
   if (TextEntryOpen() && textEntry_->IsDirty()) area = area.Union(textEntry_->Bounds());
@@ -552,7 +552,7 @@ const std::vector<IRECT>& IGraphics::TakeDirtyPixelAreas(float scale, int pixelW
   add(pendingDirty_);
   pendingDirty_ = {};
   for (const auto& control : controls_) {
-    if (control->IsDirty() && !control->IsHidden()) add(control->Bounds());
+    if (control->IsDirty() && !control->IsHidden()) add(control->DirtyBounds());
   }
   if (resizer_ && resizer_->IsDirty() && !resizer_->IsHidden()) add(resizer_->Bounds());
   if (TextEntryOpen() && textEntry_->IsDirty()) add(textEntry_->Bounds());

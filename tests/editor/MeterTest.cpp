@@ -161,7 +161,7 @@ TEST(VUMeterControlTest, TheMeterAsksToBeDrawnAgainAtEveryFrame) {
   EXPECT_FALSE(p.At<platform::IControl>(1).IsDirty()) << "a readout is drawn only when it changes";
 }
 
-TEST(VUMeterControlTest, AnOpenEditorWithNothingElseChangingDrawsOnlyTheTwoMetersRectangles) {
+TEST(VUMeterControlTest, AnOpenEditorWithNothingElseChangingDrawsWithinTheTwoMetersRectangles) {
   PluginWithEditor p;
   platform::IGraphics& editor = p.Open();
   const auto drawFrame = [&](float scale) {
@@ -192,14 +192,29 @@ TEST(VUMeterControlTest, AnOpenEditorWithNothingElseChangingDrawsOnlyTheTwoMeter
     const auto [l0, r0] = px(325.1f, 442.0f);
     const auto [l1, r1] = px(460.0f, 576.9f);
     const auto [t, b] = px(93.0f, 164.0f);
-    const std::vector<IRECT> meters{{l0, t, r0, b}, {l1, t, r1, b}};
-    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(drawFrame(scale), meters) << "frame " << frame;
+    const IRECT leftMeter{l0, t, r0, b};
+    const IRECT rightMeter{l1, t, r1, b};
+    // One area in each meter, and less than half of it: the needles' part.
+    const auto expectWithinMeters = [&](const std::vector<IRECT>& areas) {
+      ASSERT_EQ(areas.size(), 2u);
+      EXPECT_EQ(areas[0].Intersection(leftMeter), areas[0]);
+      EXPECT_EQ(areas[1].Intersection(rightMeter), areas[1]);
+      for (const IRECT& area : areas) EXPECT_LT(area.W() * area.H(), 0.5f * leftMeter.W() * leftMeter.H());
+    };
+    for (int frame = 0; frame < 3; ++frame) expectWithinMeters(drawFrame(scale));
     sendReadouts(-3.5f, -12.0f);  // the same texts: nothing changes
-    EXPECT_EQ(drawFrame(scale), meters);
-    // The left readout's text changes: it lies inside the left meter's rectangle, which takes it in.
+    expectWithinMeters(drawFrame(scale));
+    // The left readout's text changes: it lies inside the left meter's rectangle and is drawn with its needle.
     sendReadouts(-3.25f, -12.0f);
     EXPECT_TRUE(editor.ControlWithTag(LeftReadout)->IsDirty());
-    EXPECT_EQ(drawFrame(scale), meters);
+    const std::vector<IRECT> areas = drawFrame(scale);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0].Intersection(leftMeter), areas[0]);
+    EXPECT_EQ(areas[1].Intersection(rightMeter), areas[1]);
+    const auto [readoutL, readoutR] = px(readout.L, readout.R);
+    const auto [readoutT, readoutB] = px(readout.T, readout.B);
+    EXPECT_EQ(areas[0].Intersection({readoutL, readoutT, readoutR, readoutB}),
+              (IRECT{readoutL, readoutT, readoutR, readoutB}));
     EXPECT_FALSE(editor.ControlWithTag(LeftReadout)->IsDirty());
     EXPECT_GE(readout.L, 325.1f);
     EXPECT_LE(readout.B, 164.0f);
