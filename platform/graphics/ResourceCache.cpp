@@ -177,4 +177,22 @@ const ScaledFrame* EditorResources::KeepScaledFrame(const ScaledFrameKey& key, s
   return kept.get();
 }
 
+void FindOpaqueBlock(ScaledFrame& frame, const std::uint32_t* first, int width, int height, int stride) {
+  const auto opaque = [&](int left, int top, int right, int bottom) {
+    std::uint32_t alpha = 0xFF000000u;
+    for (int y = top; y < bottom; ++y) {
+      const std::uint32_t* row = first + static_cast<std::ptrdiff_t>(y) * stride;
+      for (int x = left; x < right; ++x) alpha &= row[x];
+    }
+    return alpha == 0xFF000000u;
+  };
+  frame.opaqueWidth = 0;
+  frame.opaqueHeight = 0;
+  if (width < 1 || height < 1 || !opaque(0, 0, width - 1, height - 1)) return;
+  const bool lastColumn = opaque(width - 1, 0, width, height - 1);
+  const bool lastRow = opaque(0, height - 1, width - 1, height);
+  frame.opaqueWidth = lastColumn ? width : width - 1;
+  frame.opaqueHeight = lastRow && (!lastColumn || opaque(width - 1, height - 1, width, height)) ? height : height - 1;
+}
+
 }  // namespace platform

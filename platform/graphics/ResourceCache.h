@@ -126,10 +126,19 @@ class ResourceCache {
 struct ScaledFrame {
   // Device pixels, top-left at a whole device pixel; premultiplied as Picture's.
   Picture picture;
-  bool opaque = false;  // every pixel's alpha is 255
-  // What the backend draws from, made from picture on first use and freed with it.
+  // The block at the top-left whose every pixel has alpha 255: all of the frame, or all but the last column and
+  // row when the picture ends inside a device pixel (a drawing within it is a plain copy), or nothing.
+  int opaqueWidth = 0;
+  int opaqueHeight = 0;
+  bool Opaque() const { return opaqueWidth == picture.width && opaqueHeight == picture.height; }
+  // What the backend draws from, made from picture on first use and freed with it; and the opaque block alone
+  // when the frame is not opaque all over.
   mutable std::shared_ptr<void> backendImage;
+  mutable std::shared_ptr<void> backendOpaqueBlock;
 };
+
+// Sets the frame's opaque block from its pixels: width x height, rows `stride` pixels apart from first.
+void FindOpaqueBlock(ScaledFrame& frame, const std::uint32_t* first, int width, int height, int stride);
 
 struct ScaledFrameKey {
   int pictureId = -1;

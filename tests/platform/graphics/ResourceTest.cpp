@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/ResourceCache.h"
@@ -216,6 +218,44 @@ TEST_F(EditorResourcesTest, AnEditorsResourcesLiveUntilItReleasesThem) {
   EXPECT_EQ(FindEditorResources(editor), nullptr);
   EXPECT_EQ(ResourceCache::Shared().PictureById(bitmap.id), nullptr);
   ReleaseEditorResources(editor);  // nothing left to release
+}
+
+// A frame resampled to a size that ends inside a device pixel has a part-covered last column and row; its block
+// of opaque pixels is what lies before them.
+TEST(ScaledFrameTest, TheOpaqueBlockLeavesOutAPartCoveredLastColumnAndRow) {
+  constexpr std::uint32_t o = 0xFF336699u;  // opaque
+  constexpr std::uint32_t h = 0x80102030u;  // half covered
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> pixels;  // 3 x 2
+    int opaqueWidth;
+    int opaqueHeight;
+  };
+  const Case cases[] = {
+      {"all opaque", {o, o, o, o, o, o}, 3, 2},
+      {"last column part covered", {o, o, h, o, o, h}, 2, 2},
+      {"last row part covered", {o, o, o, h, h, h}, 3, 1},
+      {"both", {o, o, h, h, h, h}, 2, 1},
+      {"only the corner", {o, o, o, o, o, h}, 3, 1},
+      {"a hole inside", {h, o, o, o, o, o}, 0, 0},
+      {"transparent", {0, 0, 0, 0, 0, 0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ScaledFrame frame;
+    frame.picture.width = 3;
+    frame.picture.height = 2;
+    FindOpaqueBlock(frame, c.pixels.data(), 3, 2, 3);
+    EXPECT_EQ(frame.opaqueWidth, c.opaqueWidth) << c.name;
+    EXPECT_EQ(frame.opaqueHeight, c.opaqueHeight) << c.name;
+    EXPECT_EQ(frame.Opaque(), c.opaqueWidth == 3 && c.opaqueHeight == 2) << c.name;
+  }
+  // Rows read with their stride: a padded row's extra pixel is not the frame's.
+  const std::uint32_t padded[] = {o, o, 0, o, o, 0};
+  ScaledFrame frame;
+  frame.picture.width = 2;
+  frame.picture.height = 2;
+  FindOpaqueBlock(frame, padded, 2, 2, 3);
+  EXPECT_TRUE(frame.Opaque());
 }
 
 }  // namespace

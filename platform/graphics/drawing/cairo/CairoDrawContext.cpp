@@ -101,6 +101,28 @@ void PaintFrameOn(cairo_t* cairo, const IBitmap& bitmap, int frame) {
   cairo_surface_destroy(frameSurface);
 }
 
+// The Cairo images of a scaled frame whose pixels start at first, rows stride pixels apart: the frame, as RGB24
+// when it is opaque all over so that drawing it is a plain copy, and its opaque block alone as RGB24 when it is
+// not. owner is kept alive as long as the images that read its pixels. False when Cairo refuses them.
+bool MakeFrameImages(const ScaledFrame& frame, const std::uint32_t* first, int stride, std::shared_ptr<const void> owner) {
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(first));
+  const auto image = [&](cairo_format_t format, int width, int height) -> std::shared_ptr<void> {
+    cairo_surface_t* made = cairo_image_surface_create_for_data(data, format, width, height, stride * 4);
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(made);
+      return nullptr;
+    }
+    return std::shared_ptr<void>(made, [owner](void* p) { cairo_surface_destroy(static_cast<cairo_surface_t*>(p)); });
+  };
+  frame.backendImage =
+      image(frame.Opaque() ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, frame.picture.width, frame.picture.height);
+  if (!frame.backendImage) return false;
+  if (!frame.Opaque() && frame.opaqueWidth > 0 && frame.opaqueHeight > 0) {
+    frame.backendOpaqueBlock = image(CAIRO_FORMAT_RGB24, frame.opaqueWidth, frame.opaqueHeight);
+  }
+  return true;
+}
+
 // The frame as a Cairo image read in place from its picture, for a frame shown at the picture's own density on
 // whole device pixels, where a resampled copy would be the same pixels: kept as the editor's scaled frame so that
 // drawing it is a plain copy. Null when the picture is gone or too small.
@@ -119,27 +141,15 @@ const ScaledFrame* KeepFrameInPlace(const EditorResources& resources, const Scal
   }
   const int width = static_cast<int>(shownWidth);
   const int height = static_cast<int>(shownHeight);
-  std::uint32_t alpha = 0xFF000000u;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) alpha &= picture->At(place.x + x, place.y + y);
-  }
+  const std::uint32_t* first =
+      picture->pixels.data() + static_cast<std::size_t>(place.y) * static_cast<std::size_t>(picture->width) + place.x;
   auto made = std::make_unique<ScaledFrame>();
   made->picture.width = width;  // no pixels of its own
   made->picture.height = height;
-  made->opaque = alpha == 0xFF000000u;
-  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(
-      picture->pixels.data() + static_cast<std::size_t>(place.y) * static_cast<std::size_t>(picture->width) + place.x));
-  // Opaque pixels as RGB24, so that drawing them is a plain copy.
-  cairo_surface_t* image = cairo_image_surface_create_for_data(
-      data, made->opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height, picture->width * 4);
-  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(image);
-    return nullptr;
-  }
-  // The picture lives as long as the image that reads it.
-  made->backendImage = std::shared_ptr<void>(image, [picture = std::move(picture)](void* p) {
-    cairo_surface_destroy(static_cast<cairo_surface_t*>(p));
-  });
+  FindOpaqueBlock(*made, first, width, height, picture->width);
+  const int stride = picture->width;
+  // The picture lives as long as the images that read it.
+  if (!MakeFrameImages(*made, first, stride, std::move(picture))) return nullptr;
   return resources.KeepScaledFrame(key, std::move(made));
 }
 
@@ -333,30 +343,34 @@ bool CairoDrawContext::PaintScaledFrame(const IBitmap& bitmap, int frame) {
     made->picture.pixels.resize(static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight));
     const unsigned char* data = cairo_image_surface_get_data(target);
     const int stride = cairo_image_surface_get_stride(target);
-    std::uint32_t alpha = 0xFF000000u;
     for (int y = 0; y < pixelHeight; ++y) {
       std::memcpy(made->picture.pixels.data() + static_cast<std::size_t>(y) * pixelWidth, data + y * stride,
                   static_cast<std::size_t>(pixelWidth) * 4);
-      for (int x = 0; x < pixelWidth; ++x) alpha &= made->picture.pixels[static_cast<std::size_t>(y) * pixelWidth + x];
     }
     cairo_surface_destroy(target);
-    made->opaque = alpha == 0xFF000000u;
+    FindOpaqueBlock(*made, made->picture.pixels.data(), pixelWidth, pixelHeight, pixelWidth);
+    // The images read the frame's own pixels, which it keeps as long as they.
+    if (!MakeFrameImages(*made, made->picture.pixels.data(), pixelWidth, nullptr)) return false;
     scaled = resources_->KeepScaledFrame(key, std::move(made));
-  }
-  if (!scaled->backendImage) {
-    // Opaque pixels as RGB24, so that drawing them is a plain copy.
-    auto* pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(scaled->picture.pixels.data()));
-    cairo_surface_t* image = cairo_image_surface_create_for_data(
-        pixels, scaled->opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, scaled->picture.width,
-        scaled->picture.height, scaled->picture.width * 4);
-    scaled->backendImage =
-        std::shared_ptr<void>(image, [](void* p) { cairo_surface_destroy(static_cast<cairo_surface_t*>(p)); });
   }
   cairo_save(cairo_);
   cairo_identity_matrix(cairo_);
-  cairo_set_source_surface(cairo_, static_cast<cairo_surface_t*>(scaled->backendImage.get()), left, top);
+  // A drawing that stays within the opaque block (a picture that ends inside a device pixel, drawn away from
+  // that edge) copies from the block alone.
+  double clipLeft = 0.0;
+  double clipTop = 0.0;
+  double clipRight = 0.0;
+  double clipBottom = 0.0;
+  cairo_clip_extents(cairo_, &clipLeft, &clipTop, &clipRight, &clipBottom);
+  const bool withinOpaqueBlock =
+      scaled->backendOpaqueBlock &&
+      std::min(clipRight, left + scaled->picture.width) <= left + scaled->opaqueWidth &&
+      std::min(clipBottom, top + scaled->picture.height) <= top + scaled->opaqueHeight;
+  auto* image =
+      static_cast<cairo_surface_t*>(withinOpaqueBlock ? scaled->backendOpaqueBlock.get() : scaled->backendImage.get());
+  cairo_set_source_surface(cairo_, image, left, top);
   cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cairo_, left, top, scaled->picture.width, scaled->picture.height);
+  cairo_rectangle(cairo_, left, top, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
   cairo_fill(cairo_);
   cairo_restore(cairo_);
   return true;

@@ -480,9 +480,7 @@ bool GdiplusDrawContext::PaintScaledFrame(const IBitmap& bitmap, int frame) {
       graphics.TranslateTransform(static_cast<float>(offsetX), static_cast<float>(offsetY), Gdiplus::MatrixOrderAppend);
       context.PaintResampledFrame(bitmap, frame);
     }
-    std::uint32_t alpha = 0xFF000000u;
-    for (const std::uint32_t pixel : made->picture.pixels) alpha &= pixel;
-    made->opaque = alpha == 0xFF000000u;
+    FindOpaqueBlock(*made, made->picture.pixels.data(), pixelWidth, pixelHeight, pixelWidth);
     scaled = resources_->KeepScaledFrame(key, std::move(made));
   }
   if (!scaled->backendImage) {
