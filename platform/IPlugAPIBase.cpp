@@ -104,9 +104,9 @@ void IPlugAPIBase::FollowEditorSize(int pixelWidth, int pixelHeight) {
   }
 }
 
-void IPlugAPIBase::EditorIdle() {
+void IPlugAPIBase::EditorIdle(EventLook look) {
   if (editorWindow_) {
-    editorWindow_->Pump();
+    editorWindow_->Pump(look);
     // A size changed without the size grip (a resize in the layout or an action) reaches the host here.
     if (openEditor_) {
       const int width = EditorPixelWidth(*openEditor_);

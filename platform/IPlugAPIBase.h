@@ -89,8 +89,9 @@ class IPlugAPIBase : public IPluginBase, public IPlugProcessor {
   IEditorWindow* EditorWindow() const { return editorWindow_.get(); }
 
   // Editor thread, the host's idle calls (VST2 effEditIdle, the run loop's timer in VST3, the AAX view's
-  // timer): the window's events and frames, and the idle timer's tick, at most once every 20 ms.
-  void EditorIdle();
+  // timer): the window's events and frames, and the idle timer's tick, at most once every 20 ms. A host that
+  // watches the window's EventFd() itself idles with EventLook::AlreadyRead from its timer.
+  void EditorIdle(EventLook look = EventLook::Connection);
   // The idle timer's tick alone, at most once every 20 ms (a host's idle call without an editor); nothing on a
   // thread other than an open editor's.
   void HostIdleTick();

@@ -184,7 +184,8 @@ tresult EditorView::checkSizeConstraint(ViewRect* rect) {
 
 void EditorView::onFDIsSet(int) { plugin_.EditorIdle(); }
 
-void EditorView::onTimer() { plugin_.EditorIdle(); }
+// The run loop calls onFDIsSet when the connection has something; a timer call need not look at it.
+void EditorView::onTimer() { plugin_.EditorIdle(watchingFd_ ? EventLook::AlreadyRead : EventLook::Connection); }
 
 bool EditorView::RequestSize(int width, int height) {
   if (frame_ == nullptr) return false;

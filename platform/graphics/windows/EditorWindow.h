@@ -22,6 +22,12 @@ enum class EditorKeys {
 // second of the editor's two seams (the drawing context is the first). One implementation per system: X11
 // (x11/), Win32 (win32/). Editor thread only, which is the host's user-interface thread: nothing runs on a thread
 // of its own; the host's calls pump it.
+// Where a window's pump looks for events waiting.
+enum class EventLook {
+  Connection,   // on the connection to the window system too
+  AlreadyRead,  // only among those read already: the host watches EventFd() and pumps when it turns readable
+};
+
 class IEditorWindow {
  public:
   // A child window of parent (X11: a Window id; Windows: an HWND) showing the editor at its pixel size (design
@@ -37,7 +43,8 @@ class IEditorWindow {
   virtual int EventFd() const = 0;
   // Handles every waiting event, then ticks the editor's frames (IGraphics::OnFrameTick): when one is due, draws
   // what changed.
-  virtual void Pump() = 0;
+  void Pump() { Pump(EventLook::Connection); }
+  virtual void Pump(EventLook look) = 0;
   // Takes the pixel size, kept within the editor's limits (IGraphics::KeepPixelSizeWithinLimits), as it takes a
   // size the host gives the window itself; what the window showed is drawn afresh at the editor's scale.
   virtual void SetPixelSize(int width, int height) = 0;

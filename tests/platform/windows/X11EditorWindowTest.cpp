@@ -114,15 +114,19 @@ class X11EditorWindowTest : public ::testing::Test {
     XSync(display_, False);
   }
 
-  // Sends an event to the editor's window as the server delivers one, then lets the window handle it.
-  void Deliver(XEvent event, long mask) {
+  // Sends an event to the editor's window as the server delivers one.
+  void Send(XEvent event, long mask) {
     event.xany.window = child_;
     XSendEvent(display_, child_, False, mask, &event);
     XSync(display_, False);
+  }
+  // Sends it, then lets the window handle it.
+  void Deliver(XEvent event, long mask) {
+    Send(event, mask);
     window_->Pump();
   }
 
-  void Button(int type, unsigned button, int x, int y, Time time, unsigned state = 0) {
+  static XEvent ButtonEvent(int type, unsigned button, int x, int y, Time time, unsigned state = 0) {
     XEvent event{};
     event.xbutton.type = type;
     event.xbutton.button = button;
@@ -131,7 +135,11 @@ class X11EditorWindowTest : public ::testing::Test {
     event.xbutton.time = time;
     event.xbutton.state = state;
     event.xbutton.same_screen = True;
-    Deliver(event, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+    return event;
+  }
+
+  void Button(int type, unsigned button, int x, int y, Time time, unsigned state = 0) {
+    Deliver(ButtonEvent(type, button, x, y, time, state), type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
   }
 
   void Motion(int x, int y, unsigned state) {
@@ -269,6 +277,27 @@ TEST_F(X11EditorWindowTest, PointerInputArrivesInLayoutUnits) {
   EXPECT_EQ(control->events[2].kind, "up");
   EXPECT_EQ(control->events[3].kind, "right-down");
   EXPECT_EQ(control->events[4].kind, "up");
+}
+
+// A host that watches the connection itself (VST3's run loop) pumps from its timer without a look at it, and
+// with one when the connection turns readable.
+TEST_F(X11EditorWindowTest, APumpThatLooksOnlyAtEventsReadAlreadyLeavesTheConnectionToTheNextLook) {
+  PaintControl* control = Add({0, 0, 100, 100}, kRed);
+  Open();
+  Send(ButtonEvent(ButtonPress, Button1, 30, 45, 1000), ButtonPressMask);
+  window_->Pump(EventLook::AlreadyRead);
+  EXPECT_TRUE(control->events.empty());
+  window_->Pump(EventLook::Connection);
+  ASSERT_EQ(control->events.size(), 1u);
+  EXPECT_EQ(control->events[0].kind, "down");
+  // What a frame's round trip read on the way is handled by the next pump of either kind.
+  Send(ButtonEvent(ButtonRelease, Button1, 30, 45, 1100, Button1Mask), ButtonReleaseMask);
+  control->SetDirty(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(18));
+  window_->Pump(EventLook::AlreadyRead);  // a frame that changed pixels, and its round trip
+  window_->Pump(EventLook::AlreadyRead);
+  ASSERT_EQ(control->events.size(), 2u);
+  EXPECT_EQ(control->events[1].kind, "up");
 }
 
 TEST_F(X11EditorWindowTest, WheelNotchesArriveAsSteps) {

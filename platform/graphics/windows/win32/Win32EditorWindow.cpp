@@ -186,7 +186,7 @@ class Win32EditorWindow final : public IEditorWindow {
 
   // The host's message loop delivers the window's input and frame ticks; a host's idle call has nothing left to
   // do here.
-  void Pump() override {}
+  void Pump(EventLook) override {}
 
   void SetPixelSize(int width, int height) override {
     editor_.KeepPixelSizeWithinLimits(width, height);

@@ -318,9 +318,9 @@ class X11EditorWindow final : public IEditorWindow {
   int PixelWidth() const override { return width_; }
   int PixelHeight() const override { return height_; }
 
-  void Pump() override {
+  void Pump(EventLook look) override {
     XEvent event;
-    while (!destroyed_ && EventsMayWait() && XPending(display_) > 0) {
+    while (!destroyed_ && EventsMayWait(look) && XPending(display_) > 0) {
       XNextEvent(display_, &event);
       Handle(event);
     }
@@ -365,8 +365,9 @@ class X11EditorWindow final : public IEditorWindow {
 
   // Events read already, or bytes waiting on the connection: one look at the socket, where asking Xlib for
   // pending events reads it twice over.
-  bool EventsMayWait() const {
+  bool EventsMayWait(EventLook look) const {
     if (XEventsQueued(display_, QueuedAlready) > 0) return true;
+    if (look == EventLook::AlreadyRead) return false;
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
     return ::poll(&connection, 1, 0) > 0 && (connection.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
   }
