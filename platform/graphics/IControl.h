@@ -117,6 +117,9 @@ class IControl {
 
   bool IsDirty() const { return dirty_; }
   void SetDirty(bool dirty) { dirty_ = dirty; }
+  // Whether the control's look follows live data at the frame rate (a real-time readout): like an animation, its
+  // changes need not be shown before the host's next call (IGraphics::FrameShowsChange).
+  virtual bool FollowsLiveData() const { return false; }
   // What the editor draws again while the control is dirty, in layout units: its bounds, unless it knows its
   // change lies within a part of them (a needle). It must cover every pixel that looks other than at the last
   // draw, and meet the bounds whenever the control is dirty.

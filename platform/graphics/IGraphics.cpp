@@ -573,7 +573,9 @@ void IGraphics::DrawWholeWindowNow() {
 const std::vector<IRECT>& IGraphics::TakeFrameAreas(float scale, int pixelWidth, int pixelHeight) {
   frameShowsChange_ = wholeWindowPending_ || !pendingDirty_.Empty() ||
                       std::any_of(controls_.begin(), controls_.end(),
-                                  [](const auto& c) { return c->IsDirty() && !c->IsHidden() && !c->redrawsItself_; }) ||
+                                  [](const auto& c) {
+                                    return c->IsDirty() && !c->IsHidden() && !c->redrawsItself_ && !c->FollowsLiveData();
+                                  }) ||
                       (resizer_ && resizer_->IsDirty() && !resizer_->IsHidden()) ||
                       (TextEntryOpen() && textEntry_->IsDirty());
   TakeDirtyPixelAreas(scale, pixelWidth, pixelHeight);

@@ -153,8 +153,9 @@ class IGraphics {
   // area in it.
   const std::vector<IRECT>& TakeFrameAreas(float scale, int pixelWidth, int pixelHeight);
   // Whether the frame last taken shows a change: false when all it draws is controls that asked to be drawn
-  // again while they drew (an animation at the frame rate, such as a meter's needle), whose next frame follows
-  // anyway. A window may hand such a frame on without waiting for the system to have shown it.
+  // again while they drew (an animation at the frame rate, such as a meter's needle) or that follow live data
+  // (a real-time readout), whose next frame follows anyway. A window may hand such a frame on without waiting for
+  // the system to have shown it.
   bool FrameShowsChange() const { return frameShowsChange_; }
 
   // The size of a text in layout units, through textMeasurer when the drawing backend has installed one, else

@@ -74,6 +74,7 @@ class IRTTextControl : public ITextControl {
                  const IColor& background = kTransparent, int channels = 1);
 
   void OnControlMessage(int messageKind, int dataSize, const void* data) override;
+  bool FollowsLiveData() const override { return true; }
 
  private:
   std::string format_;

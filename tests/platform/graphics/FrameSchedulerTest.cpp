@@ -8,6 +8,7 @@
 
 #include "platform/graphics/FrameScheduler.h"
 #include "platform/graphics/IGraphics.h"
+#include "platform/graphics/controls/ITextControls.h"
 #include "tests/platform/graphics/EditorTestSupport.h"
 
 namespace platform {
@@ -183,6 +184,26 @@ TEST(FrameSchedulerTest, AFrameOfAnimationsThatRedrawThemselvesShowsNoChange) {
   EXPECT_TRUE(editor.FrameShowsChange());
   EXPECT_EQ(Frame(editor, next(), 400, 200).size(), 1u);
   EXPECT_FALSE(editor.FrameShowsChange());
+}
+
+TEST(FrameSchedulerTest, AFrameOfNewLiveReadingsShowsNoChange) {
+  IGraphics editor(200, 100, 2.0f);
+  auto* readout = static_cast<IRTTextControl*>(
+      editor.AddEditorControl(std::make_unique<IRTTextControl>(IRECT{10.0f, 10.0f, 40.0f, 20.0f})));
+  auto* caption = static_cast<ITextControl*>(
+      editor.AddEditorControl(std::make_unique<ITextControl>(IRECT{10.0f, 50.0f, 40.0f, 60.0f}, "a")));
+  editor.DrawWholeWindowNow();
+  Clock::time_point now = kStart;
+  const auto next = [&] { return now += milliseconds(20); };
+  ASSERT_FALSE(Frame(editor, now, 400, 200).empty());
+
+  const unsigned char reading[16] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F};  // 1.0f
+  readout->OnControlMessage(IRTTextControl::kUpdateMessage, sizeof reading, reading);
+  EXPECT_EQ(Frame(editor, next(), 400, 200), (std::vector<IRECT>{{20.0f, 20.0f, 80.0f, 40.0f}}));
+  EXPECT_FALSE(editor.FrameShowsChange());
+  caption->SetText("b");
+  EXPECT_EQ(Frame(editor, next(), 400, 200).size(), 1u);
+  EXPECT_TRUE(editor.FrameShowsChange());
 }
 
 }  // namespace
