@@ -108,10 +108,17 @@ void IRTTextControl::OnControlMessage(int messageKind, int dataSize, const void*
   if (IsDisabled() || messageKind != kUpdateMessage || data == nullptr) return;
   if (dataSize < kHeaderBytes + channels_ * 4) return;
   const auto* bytes = static_cast<const unsigned char*>(data);
+  const auto* values = bytes + kHeaderBytes;
+  const std::size_t valueBytes = static_cast<std::size_t>(channels_) * 4;
+  // Compared as bits, not as numbers: 0 and -0 are equal numbers that show differently.
+  if (shownValues_.size() == valueBytes && std::memcmp(shownValues_.data(), values, valueBytes) == 0 &&
+      Text() == shownText_) {
+    return;
+  }
   std::string text;
   for (int i = 0; i < channels_; ++i) {
     float value = 0.0f;
-    std::memcpy(&value, bytes + kHeaderBytes + 4 * i, sizeof value);
+    std::memcpy(&value, values + 4 * i, sizeof value);
     char formatted[64];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -122,6 +129,8 @@ void IRTTextControl::OnControlMessage(int messageKind, int dataSize, const void*
     text += formatted;
   }
   SetText(std::move(text));
+  shownValues_.assign(values, values + valueBytes);
+  shownText_ = Text();
 }
 
 }  // namespace platform

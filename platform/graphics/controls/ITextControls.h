@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics/IControl.h"
 
@@ -64,7 +65,8 @@ class IURLControl : public ITextControl {
 // A text fed with values at run time through SendMessageToControl: a message of kind kUpdateMessage carries a
 // record of int32 control tag, int32 channel count, int32 channel offset and one 32-bit float per channel; the
 // control shows each channel's value in the format (one printf conversion of a floating-point number, such as
-// "%0.2f"), joined by the separator. Disabled, or given another kind or too few bytes, it keeps its text.
+// "%0.2f"), joined by the separator. Disabled, or given another kind or too few bytes, it keeps its text. Values the
+// same bit for bit as those it last showed (a steady level, sent at every idle tick) are not formatted again.
 class IRTTextControl : public ITextControl {
  public:
   static constexpr int kUpdateMessage = 0;
@@ -80,6 +82,10 @@ class IRTTextControl : public ITextControl {
   std::string format_;
   std::string separator_;
   int channels_;
+  // The channels' values of the last text made, as received, and that text: while it is still shown, the same
+  // values again make the same text.
+  std::vector<unsigned char> shownValues_;
+  std::string shownText_;
 };
 
 // Whether the format holds exactly one conversion, of a floating-point number, and nothing else but text and

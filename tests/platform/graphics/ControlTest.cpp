@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +172,64 @@ TEST(TextControlTest, ARealTimeTextShowsTheLastValueItReceivedInItsFormat) {
   std::memcpy(two.data() + 16, &second, sizeof second);
   twoChannels.OnControlMessage(IRTTextControl::kUpdateMessage, 20, two.data());
   EXPECT_EQ(twoChannels.Text(), "1.2 dB | -3.0 dB");
+}
+
+TEST(TextControlTest, AValueSentAgainLeavesARealTimeTextAsItsValueShowsIt) {
+  // One control through a run of steps, each a value sent or a text set from outside, then what it shows and
+  // whether it asks to be drawn again. NaNs show as this system's C library prints them.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float negativeNan = std::copysign(nan, -1.0f);
+  const auto printed = [](float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.2f", static_cast<double>(value));
+    return std::string(text);
+  };
+  ASSERT_NE(printed(nan), printed(1.0f));
+  struct Step {
+    float value;
+    const char* setText;  // instead of a value, when not null
+    std::string shown;
+    bool dirty;
+  };
+  const Step steps[] = {
+      {1.0f, nullptr, "1.00", true},
+      {1.0f, nullptr, "1.00", false},  // the same value: nothing to draw
+      {0.0f, nullptr, "0.00", true},
+      {-0.0f, nullptr, "-0.00", true},  // an equal number, not the same text
+      {nan, nullptr, printed(nan), true},
+      {nan, nullptr, printed(nan), false},
+      {2.0f, nullptr, "2.00", true},
+      {0.0f, "held", "held", true},
+      {2.0f, nullptr, "2.00", true},  // shown again after a text set from outside
+      {negativeNan, nullptr, printed(negativeNan), true},
+      {2.0f, nullptr, "2.00", true},
+  };
+  IRTTextControl readout(IRECT{0, 0, 40, 20});
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "value " << step.value << ", text " << (step.setText ? step.setText : "none"));
+    readout.SetDirty(false);
+    if (step.setText != nullptr) {
+      readout.SetText(step.setText);
+    } else {
+      const std::vector<unsigned char> record = MeterRecord(step.value);
+      readout.OnControlMessage(IRTTextControl::kUpdateMessage, 16, record.data());
+    }
+    EXPECT_EQ(readout.Text(), step.shown);
+    EXPECT_EQ(readout.IsDirty(), step.dirty);
+  }
+  // Two channels: a change in either one shows.
+  IRTTextControl twoChannels(IRECT{}, "%.1f", "/", "", TextStyle{}, kTransparent, 2);
+  const auto send = [&](float first, float second) {
+    std::vector<unsigned char> two = MeterRecord(first);
+    two.resize(20);
+    std::memcpy(two.data() + 16, &second, sizeof second);
+    twoChannels.OnControlMessage(IRTTextControl::kUpdateMessage, 20, two.data());
+    return twoChannels.Text();
+  };
+  EXPECT_EQ(send(1.0f, 2.0f), "1.0/2.0");
+  EXPECT_EQ(send(1.0f, 2.0f), "1.0/2.0");
+  EXPECT_EQ(send(1.0f, 3.0f), "1.0/3.0");
+  EXPECT_EQ(send(4.0f, 3.0f), "4.0/3.0");
 }
 
 TEST(TextControlTest, OnlyAFormatOfOneFloatingPointConversionIsTaken) {
