@@ -173,11 +173,20 @@ class EditorResources {
   const ScaledFrame* KeepScaledFrame(const ScaledFrameKey& key, std::unique_ptr<ScaledFrame> frame) const;
   std::size_t ScaledFrameCount() const { return scaledFrames_.size(); }
 
+  // What the drawing backend keeps of the texts it lays out for this editor (TextLayoutCache.h): made by make on
+  // first use, then kept until the editor's resources go. Editor thread.
+  void* BackendTextLayouts(std::shared_ptr<void> (*make)()) const {
+    if (!textLayouts_) textLayouts_ = make();
+    return textLayouts_.get();
+  }
+
  private:
   ResourceCache::Lease lease_;
   mutable float scaledFramesScale_ = 0.0f;
   mutable std::map<ScaledFrameKey, std::unique_ptr<ScaledFrame>> scaledFrames_;
   std::map<std::string, std::shared_ptr<const FontData>, std::less<>> fonts_;
+  // Last, so that it goes first: its layouts may hold the fonts' faces.
+  mutable std::shared_ptr<void> textLayouts_;
 };
 
 }  // namespace platform

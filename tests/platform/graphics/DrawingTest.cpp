@@ -482,6 +482,45 @@ TEST_F(TextTest, TextScalesWithTheDrawScale) {
   EXPECT_NEAR(0.5 * (two.left + two.right), 2 * 0.5 * (one.left + one.right), 2.0);
 }
 
+TEST_F(TextTest, TextDrawnAgainLandsOnThePixelsItLandedOnFirst) {
+  // The editor's resources keep the texts they drew laid out. The same text through them in fonts, sizes, scales
+  // and turns one after the other, each against the text drawn with resources that have laid out nothing yet.
+  struct Case {
+    const char* font;
+    float size;
+    float scale;
+    float angle;
+    HorizontalAlign align;
+  };
+  const Case cases[] = {
+      {"Serif", 20.0f, 1.0f, 0.0f, HorizontalAlign::Center}, {"Serif", 20.0f, 2.0f, 0.0f, HorizontalAlign::Center},
+      {"Serif", 13.0f, 2.0f, 0.0f, HorizontalAlign::Far},    {"Mono", 13.0f, 2.0f, 0.0f, HorizontalAlign::Far},
+      {"Serif", 13.0f, 1.5f, 30.0f, HorizontalAlign::Near},  {"Serif", 13.0f, 1.5f, 0.0f, HorizontalAlign::Near},
+      {"Serif", 20.0f, 1.0f, 0.0f, HorizontalAlign::Center},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.font << " at " << c.size << ", scale " << c.scale << ", angle " << c.angle);
+    TextStyle style = Style(c.font, c.align);
+    style.size = c.size;
+    style.angle = c.angle;
+    const auto paint = [&](IDrawContext& context) { context.DrawText(style, "-12.50 dB", bounds_); };
+    auto kept = MakeSurface(200, 60, c.scale);
+    kept->Draw(paint, &resources_);
+    EditorResources fresh;
+    ASSERT_TRUE(fresh.LoadFont("Serif", "DejaVuSerif.ttf"));
+    ASSERT_TRUE(fresh.LoadFont("Mono", "DejaVuSansMono.ttf"));
+    auto first = MakeSurface(200, 60, c.scale);
+    first->Draw(paint, &fresh);
+    ASSERT_GT(InkOf(*first).count, 50);
+    int different = 0;
+    for (int y = 0; y < first->PixelHeight(); ++y) {
+      for (int x = 0; x < first->PixelWidth(); ++x) different += kept->PixelAt(x, y) != first->PixelAt(x, y);
+    }
+    EXPECT_EQ(different, 0);
+    EXPECT_EQ(kept->MeasureText(style, "-12.50 dB", &resources_), first->MeasureText(style, "-12.50 dB", &fresh));
+  }
+}
+
 // A control that fills its bounds.
 class FillControl : public IControl {
  public:

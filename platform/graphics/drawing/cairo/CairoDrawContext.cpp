@@ -12,14 +12,61 @@
 #include <numbers>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/ResourceCache.h"
 #include "platform/graphics/Resources.h"
 #include "platform/graphics/drawing/DrawSurface.h"
+#include "platform/graphics/drawing/TextLayoutCache.h"
 
 namespace platform {
 namespace {
+
+// A scaled font held by a kept text layout, so that no other font can take its address while the layout is kept.
+class ScaledFontRef {
+ public:
+  ScaledFontRef() = default;
+  ScaledFontRef(const ScaledFontRef& other) : font_(other.font_ ? cairo_scaled_font_reference(other.font_) : nullptr) {}
+  ScaledFontRef& operator=(const ScaledFontRef& other) { return *this = other.font_; }
+  ScaledFontRef& operator=(cairo_scaled_font_t* font) {
+    if (font != font_) {
+      if (font != nullptr) cairo_scaled_font_reference(font);
+      if (font_ != nullptr) cairo_scaled_font_destroy(font_);
+      font_ = font;
+    }
+    return *this;
+  }
+  ~ScaledFontRef() {
+    if (font_ != nullptr) cairo_scaled_font_destroy(font_);
+  }
+  bool operator==(const cairo_scaled_font_t* font) const { return font_ == font; }
+
+ private:
+  cairo_scaled_font_t* font_ = nullptr;
+};
+
+// A text shaped in one scaled font (a face at a size through one transform: the glyphs and their advances depend
+// on it), in its user space: each glyph with its own advance, the whole text's advance and the font's ascent and
+// descent.
+struct CairoTextLayout {
+  struct Glyph {
+    unsigned long index = 0;
+    double advanceX = 0.0;
+    double advanceY = 0.0;
+  };
+  std::vector<Glyph> glyphs;
+  double advance = 0.0;
+  double ascent = 0.0;
+  double descent = 0.0;
+};
+
+// What an editor keeps of the texts drawn with Cairo: their layouts, and room for the glyphs of the one drawn.
+struct CairoTextLayouts {
+  TextLayoutCache<ScaledFontRef, CairoTextLayout> layouts;
+  std::vector<cairo_glyph_t> placed;
+};
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
@@ -151,6 +198,52 @@ const ScaledFrame* KeepFrameInPlace(const EditorResources& resources, const Scal
   // The picture lives as long as the images that read it.
   if (!MakeFrameImages(*made, first, stride, std::move(picture))) return nullptr;
   return resources.KeepScaledFrame(key, std::move(made));
+}
+
+// Shapes the text in the scaled font as cairo_text_extents and cairo_show_text do (text to glyphs, the advances
+// of the glyphs' metrics); false when the font is in error. A text that is not UTF-8 has no glyphs.
+bool LayOutText(cairo_scaled_font_t* font, std::string_view text, CairoTextLayout& layout) {
+  cairo_font_extents_t fontExtents;
+  cairo_scaled_font_extents(font, &fontExtents);
+  layout.ascent = fontExtents.ascent;
+  layout.descent = fontExtents.descent;
+  layout.advance = 0.0;
+  layout.glyphs.clear();
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  const cairo_status_t shaped = cairo_scaled_font_text_to_glyphs(
+      font, 0.0, 0.0, text.data(), static_cast<int>(text.size()), &glyphs, &count, nullptr, nullptr, nullptr);
+  if (shaped == CAIRO_STATUS_SUCCESS && count > 0) {
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(font, glyphs, count, &extents);
+    layout.advance = extents.x_advance;
+    layout.glyphs.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      // One glyph at the origin measures as far as its own advance, exactly.
+      const cairo_glyph_t alone{glyphs[i].index, 0.0, 0.0};
+      cairo_scaled_font_glyph_extents(font, &alone, 1, &extents);
+      layout.glyphs[static_cast<std::size_t>(i)] = {glyphs[i].index, extents.x_advance, extents.y_advance};
+    }
+  }
+  cairo_glyph_free(glyphs);
+  return cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS;
+}
+
+// The text as a C string shows it: up to its first NUL.
+std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+CairoTextLayouts& TextLayoutsOf(const EditorResources& resources) {
+  return *static_cast<CairoTextLayouts*>(
+      resources.BackendTextLayouts([] { return std::shared_ptr<void>(std::make_shared<CairoTextLayouts>()); }));
+}
+
+// The text laid out in the font selected on cairo at its current transform, from the editor's kept layouts (made on
+// first use); null when it cannot be.
+const CairoTextLayout* LaidOut(cairo_t* cairo, const EditorResources& resources, std::string_view text) {
+  cairo_scaled_font_t* font = cairo_get_scaled_font(cairo);
+  if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return TextLayoutsOf(resources).layouts.Find(
+      font, text, [&](CairoTextLayout& layout) { return LayOutText(font, text, layout); });
 }
 
 }  // namespace
@@ -406,51 +499,68 @@ bool CairoDrawContext::SelectFont(const TextStyle& style) {
 }
 
 void CairoDrawContext::DrawText(const TextStyle& style, std::string_view text, const IRECT& bounds) {
+  text = UpToNul(text);
   if (text.empty() || style.color.Transparent()) return;
-  const std::string utf8(text);
   cairo_save(cairo_);
-  if (!SelectFont(style)) {
+  const CairoTextLayout* layout = SelectFont(style) ? LaidOut(cairo_, *resources_, text) : nullptr;
+  if (layout == nullptr) {
     cairo_restore(cairo_);
     return;
   }
-  cairo_font_extents_t font;
-  cairo_font_extents(cairo_, &font);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cairo_, utf8.c_str(), &extents);
+  // Placed by the advance and the font's ascent and descent, not by the ink, so that a changing text (a
+  // number) does not move about. Measured upright, as the text's size is.
+  const double advance = layout->advance;
+  const double ascent = layout->ascent;
+  const double descent = layout->descent;
   if (style.angle != 0.0f && Finite(style.angle)) {
     cairo_translate(cairo_, D(bounds.MW()), D(bounds.MH()));
     cairo_rotate(cairo_, Radians(D(style.angle)));
     cairo_translate(cairo_, -D(bounds.MW()), -D(bounds.MH()));
+    // Turned, the font is another scaled font, with advances of its own.
+    layout = LaidOut(cairo_, *resources_, text);
+    if (layout == nullptr) {
+      cairo_restore(cairo_);
+      return;
+    }
   }
-  // Placed by the advance and the font's ascent and descent, not by the ink, so that a changing text (a
-  // number) does not move about.
   double x = D(bounds.L);
-  if (style.align == HorizontalAlign::Center) x = D(bounds.MW()) - 0.5 * extents.x_advance;
-  if (style.align == HorizontalAlign::Far) x = D(bounds.R) - extents.x_advance;
-  double baseline = D(bounds.MH()) + 0.5 * (font.ascent - font.descent);
-  if (style.valign == VerticalAlign::Top) baseline = D(bounds.T) + font.ascent;
-  if (style.valign == VerticalAlign::Bottom) baseline = D(bounds.B) - font.descent;
+  if (style.align == HorizontalAlign::Center) x = D(bounds.MW()) - 0.5 * advance;
+  if (style.align == HorizontalAlign::Far) x = D(bounds.R) - advance;
+  double baseline = D(bounds.MH()) + 0.5 * (ascent - descent);
+  if (style.valign == VerticalAlign::Top) baseline = D(bounds.T) + ascent;
+  if (style.valign == VerticalAlign::Bottom) baseline = D(bounds.B) - descent;
+  // The glyphs from the current point, each the sum of the advances before it added in order, as
+  // cairo_show_text places them: the same positions to the last bit, so the same pixels. The current point is the
+  // placement as the path keeps it (rounded to its fixed-point device units), as cairo_show_text starts from.
   cairo_move_to(cairo_, x, baseline);
-  SetColor(style.color);
-  cairo_show_text(cairo_, utf8.c_str());
+  double glyphX = 0.0;
+  double glyphY = 0.0;
+  cairo_get_current_point(cairo_, &glyphX, &glyphY);
+  cairo_new_path(cairo_);
+  std::vector<cairo_glyph_t>& placed = TextLayoutsOf(*resources_).placed;
+  placed.resize(layout->glyphs.size());
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    placed[i] = {layout->glyphs[i].index, glyphX, glyphY};
+    glyphX += layout->glyphs[i].advanceX;
+    glyphY += layout->glyphs[i].advanceY;
+  }
+  if (!placed.empty()) {
+    SetColor(style.color);
+    cairo_show_glyphs(cairo_, placed.data(), static_cast<int>(placed.size()));
+  }
   cairo_restore(cairo_);
 }
 
 IRECT CairoDrawContext::MeasureText(const TextStyle& style, std::string_view text) {
-  const std::string utf8(text);
   cairo_save(cairo_);
-  if (!SelectFont(style)) {
-    cairo_restore(cairo_);
+  const CairoTextLayout* layout = SelectFont(style) ? LaidOut(cairo_, *resources_, UpToNul(text)) : nullptr;
+  cairo_restore(cairo_);
+  if (layout == nullptr) {
     // Without a font, an estimate: half the size a character, lines of 1.2 times the size.
-    const auto characters = std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
     return {0.0f, 0.0f, 0.5f * style.size * static_cast<float>(characters), 1.2f * style.size};
   }
-  cairo_font_extents_t font;
-  cairo_font_extents(cairo_, &font);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cairo_, utf8.c_str(), &extents);
-  cairo_restore(cairo_);
-  return {0.0f, 0.0f, static_cast<float>(extents.x_advance), static_cast<float>(font.ascent + font.descent)};
+  return {0.0f, 0.0f, static_cast<float>(layout->advance), static_cast<float>(layout->ascent + layout->descent)};
 }
 
 void DrawEditorAreas(cairo_surface_t* surface, float scale, IGraphics& editor, std::span<const IRECT> pixelAreas,

@@ -15,7 +15,8 @@ class IGraphics;
 
 // IDrawContext on a Cairo context, for any Cairo surface (an image, a window). Layout units are scaled to
 // device pixels by the scale; pictures come from the shared resource cache, fonts from the editor's resources
-// (FreeType faces made from the embedded files). Text is only ever drawn in those fonts, never in the system's,
+// (FreeType faces made from the embedded files), which also keep the texts drawn lately laid out, so that a text
+// drawn at every frame is shaped once. Text is only ever drawn in those fonts, never in the system's,
 // so that the editor looks the same on every machine: without one (no font under the style's identifier and no
 // default font registered) nothing is drawn and MeasureText estimates. Drawing outside clips stays balanced: the
 // context is restored to how it was given when the object goes. Editor thread.
