@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/graphics/ResourceCache.h"
+#include "platform/graphics/drawing/TextLayoutCache.h"
 #include "platform/graphics/drawing/gdiplus/GdiplusSession.h"
 
 namespace platform {
@@ -142,51 +143,61 @@ std::shared_ptr<void> MakeGdiplusFace(std::span<const unsigned char> bytes) {
   return nullptr;
 }
 
-// A font of the style at its size in layout units, with its ascent and descent; empty when the editor has no
-// font for the style.
-struct SelectedFont {
-  std::shared_ptr<void> face;  // a GdiplusFace
+// The face of the style's font (a GdiplusFace), or null when the editor has none for it.
+std::shared_ptr<void> FaceOf(const EditorResources* resources, const TextStyle& style) {
+  if (resources == nullptr) return nullptr;
+  const std::shared_ptr<const FontData> data = resources->Font(style.fontId);
+  return data ? data->BackendFace(MakeGdiplusFace) : nullptr;
+}
+
+// A face at a size in layout units: what the layouts of one text are kept apart by.
+struct GdiplusFontKey {
+  const void* face = nullptr;
+  float size = 0.0f;
+  bool operator==(const GdiplusFontKey&) const = default;
+};
+
+// A text in a face at a size in layout units: the font, the text as GDI+ takes it, each character's advance, the
+// whole text's advance, and the font's ascent and descent.
+struct GdiplusTextLayout {
+  std::shared_ptr<void> face;  // a GdiplusFace, kept while its font is
   std::unique_ptr<Gdiplus::Font> font;
+  std::wstring wide;
+  std::vector<float> advances;
+  float advance = 0.0f;
   float ascent = 0.0f;
   float descent = 0.0f;
 };
 
-SelectedFont SelectFont(const EditorResources* resources, const TextStyle& style) {
-  SelectedFont selected;
-  if (resources == nullptr) return selected;
-  const std::shared_ptr<const FontData> data = resources->Font(style.fontId);
-  if (!data) return selected;
-  const std::shared_ptr<void> made = data->BackendFace(MakeGdiplusFace);
-  if (!made) return selected;
-  const auto* face = static_cast<const GdiplusFace*>(made.get());
-  const float size = Finite(style.size) && style.size > 0.0f ? style.size : 1.0f;
-  // Pixels in world units, so that the draw scale's transform scales the text with everything else.
-  auto font = std::make_unique<Gdiplus::Font>(&face->family, size, face->style, Gdiplus::UnitPixel);
-  if (!font->IsAvailable()) return selected;
-  selected.ascent = size * face->metrics.ascent;
-  selected.descent = size * face->metrics.descent;
-  selected.font = std::move(font);
-  selected.face = made;
-  return selected;
+// What an editor keeps of the texts drawn with GDI+: their layouts, and room for the characters' origins of the one
+// drawn.
+struct GdiplusTextLayouts {
+  TextLayoutCache<GdiplusFontKey, GdiplusTextLayout> layouts;
+  std::vector<Gdiplus::PointF> origins;
+};
+
+GdiplusTextLayouts& TextLayoutsOf(const EditorResources& resources) {
+  return *static_cast<GdiplusTextLayouts*>(
+      resources.BackendTextLayouts([] { return std::shared_ptr<void>(std::make_shared<GdiplusTextLayouts>()); }));
 }
 
-// The advances of the text's characters in the style's font, in layout units, each measured once per face at a
-// large size and scaled down: some GDI+ implementations (wine's) round each character's advance to whole units
-// of the size they measure or draw at, which added up moves the end of a line by pixels.
+// The advances of the text's characters in the face, in em, each measured once per face at a large size: some GDI+
+// implementations (wine's) round each character's advance to whole units of the size they measure or draw at,
+// which added up moves the end of a line by pixels.
 constexpr float kMeasuringSize = 1024.0f;
 
-std::vector<float> Advances(Gdiplus::Graphics& graphics, const std::wstring& text, const SelectedFont& selected) {
-  std::vector<float> advances(text.size(), 0.0f);
-  if (text.empty()) return advances;
-  auto* face = static_cast<GdiplusFace*>(selected.face.get());
-  const std::lock_guard lock(face->mutex);
+void MeasureAdvances(Gdiplus::Graphics& graphics, GdiplusFace& face, const std::wstring& text,
+                     std::vector<float>& advances) {
+  advances.assign(text.size(), 0.0f);
+  if (text.empty()) return;
+  const std::lock_guard lock(face.mutex);
   std::unique_ptr<Gdiplus::Font> large;
   std::unique_ptr<Gdiplus::StringFormat> format;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    auto known = face->advances.find(text[i]);
-    if (known == face->advances.end()) {
+    auto known = face.advances.find(text[i]);
+    if (known == face.advances.end()) {
       if (!large) {
-        large = std::make_unique<Gdiplus::Font>(&face->family, kMeasuringSize, face->style, Gdiplus::UnitPixel);
+        large = std::make_unique<Gdiplus::Font>(&face.family, kMeasuringSize, face.style, Gdiplus::UnitPixel);
         // Laid out by its advance, with no padding at either end and a space counted.
         format = std::make_unique<Gdiplus::StringFormat>(Gdiplus::StringFormat::GenericTypographic());
         format->SetFormatFlags(format->GetFormatFlags() | Gdiplus::StringFormatFlagsMeasureTrailingSpaces |
@@ -197,11 +208,36 @@ std::vector<float> Advances(Gdiplus::Graphics& graphics, const std::wstring& tex
       graphics.ResetTransform();
       graphics.MeasureString(&text[i], 1, large.get(), Gdiplus::PointF(0.0f, 0.0f), format.get(), &box);
       graphics.Restore(state);
-      known = face->advances.emplace(text[i], box.Width / kMeasuringSize).first;
+      known = face.advances.emplace(text[i], box.Width / kMeasuringSize).first;
     }
-    advances[i] = known->second * selected.font->GetSize();
+    advances[i] = known->second;
   }
-  return advances;
+}
+
+// The text in the style's font at its size, from the editor's kept layouts (made on first use, measuring new
+// characters on graphics); null when the editor has no font for the style.
+const GdiplusTextLayout* LaidOut(Gdiplus::Graphics& graphics, const EditorResources* resources, const TextStyle& style,
+                                 std::string_view text) {
+  std::shared_ptr<void> face = FaceOf(resources, style);
+  if (!face) return nullptr;
+  const float size = Finite(style.size) && style.size > 0.0f ? style.size : 1.0f;
+  return TextLayoutsOf(*resources).layouts.Find(GdiplusFontKey{face.get(), size}, text, [&](GdiplusTextLayout& layout) {
+    auto& made = *static_cast<GdiplusFace*>(face.get());
+    if (layout.face != face || !layout.font || layout.font->GetSize() != size) {
+      layout.font.reset();  // before the face it was made from
+      // Pixels in world units, so that the draw scale's transform scales the text with everything else.
+      layout.font = std::make_unique<Gdiplus::Font>(&made.family, size, made.style, Gdiplus::UnitPixel);
+      layout.face = face;
+    }
+    if (!layout.font->IsAvailable()) return false;
+    layout.wide = WideFromUtf8(text);
+    MeasureAdvances(graphics, made, layout.wide, layout.advances);
+    for (float& advance : layout.advances) advance *= layout.font->GetSize();
+    layout.advance = std::accumulate(layout.advances.begin(), layout.advances.end(), 0.0f);
+    layout.ascent = size * made.metrics.ascent;
+    layout.descent = size * made.metrics.descent;
+    return true;
+  });
 }
 
 // A frame at half its stored size, each pixel the mean of the 2 x 2 it covers (premultiplied, so colours weigh
@@ -577,11 +613,8 @@ void GdiplusDrawContext::DrawRotatedBitmap(const IBitmap& bitmap, float cx, floa
 
 void GdiplusDrawContext::DrawText(const TextStyle& style, std::string_view text, const IRECT& bounds) {
   if (text.empty() || style.color.Transparent()) return;
-  const SelectedFont selected = SelectFont(resources_, style);
-  if (!selected.font) return;
-  const std::wstring wide = WideFromUtf8(text);
-  const std::vector<float> advances = Advances(graphics_, wide, selected);
-  const float advance = std::accumulate(advances.begin(), advances.end(), 0.0f);
+  const GdiplusTextLayout* layout = LaidOut(graphics_, resources_, style, text);
+  if (layout == nullptr) return;
   const Gdiplus::GraphicsState state = graphics_.Save();
   if (style.angle != 0.0f && Finite(style.angle)) {
     graphics_.TranslateTransform(bounds.MW(), bounds.MH());
@@ -591,34 +624,34 @@ void GdiplusDrawContext::DrawText(const TextStyle& style, std::string_view text,
   // Placed by the advance and the font's ascent and descent, not by the ink, so that a changing text (a
   // number) does not move about.
   float x = bounds.L;
-  if (style.align == HorizontalAlign::Center) x = bounds.MW() - 0.5f * advance;
-  if (style.align == HorizontalAlign::Far) x = bounds.R - advance;
-  float baseline = bounds.MH() + 0.5f * (selected.ascent - selected.descent);
-  if (style.valign == VerticalAlign::Top) baseline = bounds.T + selected.ascent;
-  if (style.valign == VerticalAlign::Bottom) baseline = bounds.B - selected.descent;
+  if (style.align == HorizontalAlign::Center) x = bounds.MW() - 0.5f * layout->advance;
+  if (style.align == HorizontalAlign::Far) x = bounds.R - layout->advance;
+  float baseline = bounds.MH() + 0.5f * (layout->ascent - layout->descent);
+  if (style.valign == VerticalAlign::Top) baseline = bounds.T + layout->ascent;
+  if (style.valign == VerticalAlign::Bottom) baseline = bounds.B - layout->descent;
   // Each character on the baseline at its own origin, as Cairo places them: GDI+'s own line layout puts the
   // baseline by metrics of its choosing and rounds the advances it adds up.
-  std::vector<Gdiplus::PointF> origins(wide.size());
-  for (std::size_t i = 0; i < wide.size(); ++i) {
+  std::vector<Gdiplus::PointF>& origins = TextLayoutsOf(*resources_).origins;
+  origins.resize(layout->wide.size());
+  for (std::size_t i = 0; i < origins.size(); ++i) {
     origins[i] = Gdiplus::PointF(x, baseline);
-    x += advances[i];
+    x += layout->advances[i];
   }
   Gdiplus::SolidBrush brush(ToColor(style.color));
-  graphics_.DrawDriverString(reinterpret_cast<const UINT16*>(wide.c_str()), static_cast<INT>(wide.size()),
-                             selected.font.get(), &brush, origins.data(), Gdiplus::DriverStringOptionsCmapLookup,
-                             nullptr);
+  graphics_.DrawDriverString(reinterpret_cast<const UINT16*>(layout->wide.c_str()),
+                             static_cast<INT>(layout->wide.size()), layout->font.get(), &brush, origins.data(),
+                             Gdiplus::DriverStringOptionsCmapLookup, nullptr);
   graphics_.Restore(state);
 }
 
 IRECT GdiplusDrawContext::MeasureText(const TextStyle& style, std::string_view text) {
-  const SelectedFont selected = SelectFont(resources_, style);
-  if (!selected.font) {
+  const GdiplusTextLayout* layout = LaidOut(graphics_, resources_, style, text);
+  if (layout == nullptr) {
     // Without a font, an estimate: half the size a character, lines of 1.2 times the size.
     const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
     return {0.0f, 0.0f, 0.5f * style.size * static_cast<float>(characters), 1.2f * style.size};
   }
-  const std::vector<float> advances = Advances(graphics_, WideFromUtf8(text), selected);
-  return {0.0f, 0.0f, std::accumulate(advances.begin(), advances.end(), 0.0f), selected.ascent + selected.descent};
+  return {0.0f, 0.0f, layout->advance, layout->ascent + layout->descent};
 }
 
 }  // namespace platform
