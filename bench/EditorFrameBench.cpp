@@ -2,6 +2,7 @@
 // clipped, on the Cairo image surface (GDI+ on Windows). "NeedlesOnly" is the editor left open with nothing
 // moving but the two needle meters, which redraw at every frame; "NeedlesSteadyReadouts" is the same with the
 // two level readouts inside the meters showing a steady value, sent at every frame as the idle tick sends it;
+// "NeedlesAtRestCold" is the editor at rest drawn with nothing of it in the caches, as a window wakes to draw it;
 // "AfterKnobTurn" adds one large knob turned since the last frame (its three picture layers), for comparison.
 // At draw scales 1, 1.5 and 2 (the argument, in tenths).
 
@@ -114,6 +115,35 @@ void NeedlesSteadyReadouts(benchmark::State& state) {
   state.counters["pixels_per_frame"] = pixels / static_cast<double>(state.iterations());
 }
 
+// What the window's frame costs after 20 ms of other work: the caches and the address translations hold nothing
+// of the editor's, as in a process that wakes for a frame, draws and sleeps again.
+class CacheFlusher {
+ public:
+  CacheFlusher() : bytes_(64u << 20, 1) {}
+  void Flush() {
+    // A write to every line of a region larger than the last-level cache, one page after another.
+    for (std::size_t i = 0; i < bytes_.size(); i += 64) bytes_[i] = static_cast<unsigned char>(bytes_[i] + 1);
+    benchmark::DoNotOptimize(bytes_.data());
+  }
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+void NeedlesAtRestCold(benchmark::State& state) {
+  OpenEditor open(ScaleOf(state));
+  CacheFlusher flusher;
+  double pixels = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    flusher.Flush();
+    open.ShowReadouts(-12.5f, -3.25f);
+    state.ResumeTiming();
+    pixels += open.Frame();
+  }
+  state.counters["pixels_per_frame"] = pixels / static_cast<double>(state.iterations());
+}
+
 void AfterKnobTurn(benchmark::State& state) {
   OpenEditor open(ScaleOf(state));
   platform::IGraphics& editor = open.Editor();
@@ -133,6 +163,7 @@ void Scales(benchmark::internal::Benchmark* b) { b->Arg(10)->Arg(15)->Arg(20)->U
 
 BENCHMARK(NeedlesOnly)->Apply(Scales);
 BENCHMARK(NeedlesSteadyReadouts)->Apply(Scales);
+BENCHMARK(NeedlesAtRestCold)->Apply(Scales);
 BENCHMARK(AfterKnobTurn)->Apply(Scales);
 
 }  // namespace
