@@ -69,6 +69,16 @@ class Image {
 
 double D(float value) { return static_cast<double>(value); }
 
+// The drawing context's font settings: grey antialiasing, metrics not rounded, slight hinting.
+void UseDrawingFontOptions(cairo_t* cairo) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_set_font_options(cairo, options);
+  cairo_font_options_destroy(options);
+}
+
 // The text shown with cairo_show_text in the face, placed as the drawing interface places text: by its advance
 // and the font's ascent and descent, turned about the bounds' centre, in layout units at the scale, with the
 // drawing context's font settings.
@@ -77,12 +87,7 @@ void ShowText(cairo_surface_t* surface, cairo_font_face_t* face, float scale, co
   cairo_t* cairo = cairo_create(surface);
   cairo_scale(cairo, D(scale), D(scale));
   cairo_set_antialias(cairo, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-  cairo_set_font_options(cairo, options);
-  cairo_font_options_destroy(options);
+  UseDrawingFontOptions(cairo);
   cairo_set_font_face(cairo, face);
   cairo_set_font_size(cairo, D(style.size));
   cairo_font_extents_t font;
@@ -205,12 +210,7 @@ TEST(CairoTextTest, AKeptTextMeasuresAsCairoMeasuresIt) {
       Image image(10, 10);
       cairo_t* cairo = cairo_create(image.Surface());
       cairo_scale(cairo, D(scale), D(scale));
-      cairo_font_options_t* options = cairo_font_options_create();
-      cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-      cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-      cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-      cairo_set_font_options(cairo, options);
-      cairo_font_options_destroy(options);
+      UseDrawingFontOptions(cairo);
       cairo_set_font_face(cairo, face.Get());
       cairo_set_font_size(cairo, 14.5);
       cairo_font_extents_t font;
