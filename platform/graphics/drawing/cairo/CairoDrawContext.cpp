@@ -577,12 +577,8 @@ void DrawEditorAreas(cairo_surface_t* surface, float scale, IGraphics& editor, s
   }
   {
     CairoDrawContext context(cairo, scale, FindEditorResources(editor));
-    for (const IRECT& pixels : pixelAreas) {
-      const IRECT area = LayoutAreaOf(pixels, scale);
-      context.PushClip(area);
-      editor.Draw(context, area);
-      context.PopClip();
-    }
+    // Draw clips to each area itself.
+    for (const IRECT& pixels : pixelAreas) editor.Draw(context, LayoutAreaOf(pixels, scale));
   }
   cairo_destroy(cairo);
   cairo_surface_flush(surface);

@@ -56,12 +56,8 @@ class GdiplusImageSurface final : public ImageSurface {
     if (pixelAreas.empty()) return;
     Gdiplus::Graphics graphics(bitmap_.get());
     GdiplusDrawContext context(graphics, scale_, FindEditorResources(editor));
-    for (const IRECT& pixels : pixelAreas) {
-      const IRECT area = LayoutAreaOf(pixels, scale_);
-      context.PushClip(area);
-      editor.Draw(context, area);
-      context.PopClip();
-    }
+    // Draw clips to each area itself.
+    for (const IRECT& pixels : pixelAreas) editor.Draw(context, LayoutAreaOf(pixels, scale_));
   }
 
   void Clear(const IColor& color) override {

@@ -65,9 +65,7 @@ void GdiplusWindowSurface::DrawEditorAreas(IGraphics& editor, std::span<const IR
   for (const IRECT& pixels : pixelAreas) {
     const IRECT area = LayoutAreaOf(pixels, scale_);
     EmptyPixels(area);
-    context.PushClip(area);
-    editor.Draw(context, area);
-    context.PopClip();
+    editor.Draw(context, area);  // which clips to the area itself
   }
 }
 
