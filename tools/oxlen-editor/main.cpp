@@ -57,7 +57,8 @@ const char* const kUsage =
     "                        size                  prints \"size WIDTH HEIGHT\", the editor's size as the format\n"
     "                                              gives it\n"
     "                        memory                prints \"memory BYTES\", the heap memory in use\n"
-    "                        sync                  prints \"sync\" once everything before it is done\n"
+    "                        sync                  prints \"sync\" once everything before it is done, and the\n"
+    "                                              input the display had sent the plug-in by then\n"
     "                        quit\n"
     "                      end of input quits too.\n"
     "\n"
@@ -267,8 +268,9 @@ class EditorWindowHost {
   }
 
   // One turn of the loop: waits for the display, the plug-in's descriptors or the commands, at most until the
-  // host's next idle call is due, then serves them and the idle call. False when the user closed the window.
-  bool Turn(int commandsFd, bool& commandReady) {
+  // host's next idle call is due (and no longer than longestWaitMs, when that is not negative), then serves them
+  // and the idle call. False when the user closed the window.
+  bool Turn(int commandsFd, bool& commandReady, int longestWaitMs = -1) {
     std::vector<pollfd> fds;
     fds.push_back({ConnectionNumber(display_), POLLIN, 0});
     if (commandsFd >= 0) fds.push_back({commandsFd, POLLIN, 0});
@@ -277,7 +279,9 @@ class EditorWindowHost {
     // Events read from the connection already would not wake the poll. Asking the queue what it holds reads
     // nothing (a flush or XPending reads the connection each time): the poll itself watches the connection.
     if (NextRequest(display_) - 1 != LastKnownRequestProcessed(display_)) XFlush(display_);
-    ::poll(fds.data(), fds.size(), XEventsQueued(display_, QueuedAlready) > 0 ? 0 : host_.IdleWaitMs());
+    int waitMs = host_.IdleWaitMs();
+    if (longestWaitMs >= 0 && (waitMs < 0 || waitMs > longestWaitMs)) waitMs = longestWaitMs;
+    ::poll(fds.data(), fds.size(), XEventsQueued(display_, QueuedAlready) > 0 ? 0 : waitMs);
     commandReady = commandsFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0;
     for (std::size_t i = fds.size() - watched.size(); i < fds.size(); ++i) {
       if ((fds[i].revents & POLLIN) != 0) host_.OnFdReadable(fds[i].fd);
@@ -291,6 +295,22 @@ class EditorWindowHost {
       }
     }
     host_.Idle();
+    return keepGoing;
+  }
+
+  // Serves what the display has sent the plug-in so far (input another client made, say). After a round trip
+  // the server has handed those events to the plug-in's own connection. A turn that finds that connection
+  // readable serves them; events the plug-in read already, during a frame's round trip, wait for its next idle
+  // call, which the turns up to then make. False when the user closed the window meanwhile.
+  bool Settle() {
+    XSync(display_, False);
+    const int idleDueMs = host_.IdleWaitMs();  // negative: no idle call is due, the readable connection is all
+    const auto nextIdle = std::chrono::steady_clock::now() + std::chrono::milliseconds(idleDueMs + 1);
+    bool ignored = false;
+    bool keepGoing = true;
+    do {
+      keepGoing = Turn(-1, ignored, idleDueMs < 0 ? 0 : -1) && keepGoing;
+    } while (keepGoing && std::chrono::steady_clock::now() < nextIdle);
     return keepGoing;
   }
 
@@ -418,6 +438,7 @@ bool RunCommand(const std::string& line, hosts::EditorHost& host, EditorWindowHo
   } else if (command == "memory") {
     Say("memory " + std::to_string(mallinfo2().uordblks));
   } else if (command == "sync") {
+    if (!window.Settle()) return false;
     Say("sync");
   } else {
     Say("error unknown command " + command);
