@@ -307,11 +307,10 @@ class EditorWindowHost {
     const int idleDueMs = host_.IdleWaitMs();  // negative: no idle call is due, the readable connection is all
     const auto nextIdle = std::chrono::steady_clock::now() + std::chrono::milliseconds(idleDueMs + 1);
     bool ignored = false;
-    bool keepGoing = true;
     do {
-      keepGoing = Turn(-1, ignored, idleDueMs < 0 ? 0 : -1) && keepGoing;
-    } while (keepGoing && std::chrono::steady_clock::now() < nextIdle);
-    return keepGoing;
+      if (!Turn(-1, ignored, idleDueMs < 0 ? 0 : -1)) return false;
+    } while (std::chrono::steady_clock::now() < nextIdle);
+    return true;
   }
 
  private:

@@ -26,9 +26,9 @@ bool AllocatePixels(std::vector<std::uint32_t>& pixels, int width, int height);
 // started for (GdiplusSession). Layout units are scaled to device pixels by the scale; shapes and lines are
 // antialiased; pictures come from the shared resource cache, fonts from the editor's resources (a private font
 // collection made from each embedded file), which also keep the texts drawn lately with their fonts and advances,
-// so that a text drawn at every frame is measured once. As with Cairo, text is only ever drawn in those fonts, never in the
-// system's: without one nothing is drawn and MeasureText estimates. The Graphics is restored to how it was given
-// when the object goes, open clips included. Editor thread.
+// so that a text drawn at every frame is measured once. As with Cairo, text is only ever drawn in those fonts,
+// never in the system's: without one nothing is drawn and MeasureText estimates. The Graphics is restored to how
+// it was given when the object goes, open clips included. Editor thread.
 class GdiplusDrawContext final : public IDrawContext {
  public:
   GdiplusDrawContext(Gdiplus::Graphics& graphics, float scale, const EditorResources* resources);
