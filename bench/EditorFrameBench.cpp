@@ -2,7 +2,8 @@
 // clipped, on the Cairo image surface (GDI+ on Windows). "NeedlesOnly" is the editor left open with nothing
 // moving but the two needle meters, which redraw at every frame; "NeedlesSteadyReadouts" is the same with the
 // two level readouts inside the meters showing a steady value, sent at every frame as the idle tick sends it;
-// "NeedlesAtRestCold" is the editor at rest drawn with nothing of it in the caches, as a window wakes to draw it;
+// "NeedlesAtRestCold" is the editor at rest with nothing of it in the caches, as a window wakes for a frame (the
+// needles draw into their recordings, which repeat the last frame's, so no pixels are drawn);
 // "AfterKnobTurn" adds one large knob turned since the last frame (its three picture layers), for comparison.
 // At draw scales 1, 1.5 and 2 (the argument, in tenths).
 
@@ -34,9 +35,7 @@ class OpenEditor {
     editor_->textMeasurer = [this](const platform::TextStyle& style, std::string_view text) {
       return surface_->MeasureText(style, text, platform::FindEditorResources(*editor_));
     };
-    editor_->OnFrame(kFrameSeconds);
-    surface_->DrawEditor(*editor_, {0.0f, 0.0f, static_cast<float>(editor_->Width()),
-                                    static_cast<float>(editor_->Height())});
+    Frame();  // the first frame of a window draws it whole
   }
   ~OpenEditor() {
     editor_->textMeasurer = nullptr;
@@ -69,7 +68,7 @@ class OpenEditor {
   double Frame() {
     editor_->OnFrame(kFrameSeconds);
     const std::vector<platform::IRECT>& areas =
-        editor_->TakeDirtyPixelAreas(surface_->Scale(), surface_->PixelWidth(), surface_->PixelHeight());
+        editor_->TakeFrameAreas(surface_->Scale(), surface_->PixelWidth(), surface_->PixelHeight());
     surface_->DrawEditorAreas(*editor_, areas);
     double drawn = 0.0;
     for (const platform::IRECT& pixels : areas) drawn += static_cast<double>(pixels.W()) * static_cast<double>(pixels.H());

@@ -66,6 +66,7 @@ struct TextStyle {
     copy.size = newSize;
     return copy;
   }
+  bool operator==(const TextStyle&) const = default;
 };
 
 // The colour roles of the vector controls, in this order.
@@ -112,6 +113,7 @@ struct IBitmap {
   bool framesHorizontal = false;
   int scale = 2;  // stored pixels per layout unit
   bool Valid() const { return id >= 0; }
+  bool operator==(const IBitmap&) const = default;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/graphics/DrawRecording.h"
 #include "platform/graphics/GraphicsTypes.h"
 #include "platform/graphics/IDrawContext.h"
 #include "platform/graphics/InputTypes.h"
@@ -184,6 +185,8 @@ class IControl {
   bool mouseIsOver_ = false;
   bool removed_ = false;
   bool redrawsItself_ = false;  // it asked to be drawn again while it drew last
+  DrawRecording lastFrameDrawing_;  // what it drew at the last frame, while it redraws itself at every frame
+  bool lastFrameDrawingKept_ = false;
   IActionFunction action_;
   IGraphics* ui_ = nullptr;
   IContainerBase* parent_ = nullptr;

@@ -519,6 +519,12 @@ IRECT IGraphics::DirtyArea() const {
 }
 
 const std::vector<IRECT>& IGraphics::TakeDirtyPixelAreas(float scale, int pixelWidth, int pixelHeight) {
+  return TakeMarkedPixelAreas(scale, pixelWidth, pixelHeight, false);
+}
+
+const std::vector<IRECT>& IGraphics::TakeMarkedPixelAreas(float scale, int pixelWidth, int pixelHeight,
+                                                          bool dropRepeats) {
+  DispatchScope scope(*this);  // a control drawn into the recording may remove a control
   dirtyPixelAreas_.clear();
   const double s = std::isfinite(scale) && scale > 0.0f ? static_cast<double>(scale) : 1.0;
   const auto add = [&](const IRECT& layout) {
@@ -551,8 +557,16 @@ const std::vector<IRECT>& IGraphics::TakeDirtyPixelAreas(float scale, int pixelW
   };
   add(pendingDirty_);
   pendingDirty_ = {};
-  for (const auto& control : controls_) {
-    if (control->IsDirty() && !control->IsHidden()) add(control->DirtyBounds());
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    IControl& control = *controls_[i];
+    const bool marked = control.IsDirty() && !control.IsHidden();
+    if (!dropRepeats || !marked || !control.redrawsItself_) {
+      control.lastFrameDrawingKept_ = false;  // drawn, if at all, without a recording
+      if (marked) add(control.DirtyBounds());
+      continue;
+    }
+    const IRECT bounds = control.DirtyBounds();  // before it draws again: it covers where it was drawn
+    if (!RedrawRepeatsLastFrame(control)) add(bounds);
   }
   if (resizer_ && resizer_->IsDirty() && !resizer_->IsHidden()) add(resizer_->Bounds());
   if (TextEntryOpen() && textEntry_->IsDirty()) add(textEntry_->Bounds());
@@ -578,7 +592,8 @@ const std::vector<IRECT>& IGraphics::TakeFrameAreas(float scale, int pixelWidth,
                                   }) ||
                       (resizer_ && resizer_->IsDirty() && !resizer_->IsHidden()) ||
                       (TextEntryOpen() && textEntry_->IsDirty());
-  TakeDirtyPixelAreas(scale, pixelWidth, pixelHeight);
+  // Whole frames record too, so that the next frame has something to compare with.
+  TakeMarkedPixelAreas(scale, pixelWidth, pixelHeight, true);
   if (wholeWindowPending_) {
     // What was marked is drawn with the rest.
     wholeWindowPending_ = false;
@@ -586,6 +601,19 @@ const std::vector<IRECT>& IGraphics::TakeFrameAreas(float scale, int pixelWidth,
                                      static_cast<float>(std::max(pixelHeight, 0))});
   }
   return dirtyPixelAreas_;
+}
+
+// Draws the control into frameDrawing_ as Draw would (so that it asks again for the next frame) and keeps that
+// as its last frame's drawing. True when it made the same calls as at the frame before, which the window shows.
+bool IGraphics::RedrawRepeatsLastFrame(IControl& control) {
+  frameDrawing_.Restart(*this);
+  control.SetDirty(false);
+  control.DrawControl(frameDrawing_);
+  control.redrawsItself_ = control.IsDirty();
+  const bool repeats = control.lastFrameDrawingKept_ && frameDrawing_.SameCalls(control.lastFrameDrawing_);
+  std::swap(frameDrawing_, control.lastFrameDrawing_);
+  control.lastFrameDrawingKept_ = true;
+  return repeats;
 }
 
 void IGraphics::SetAllControlsDirty() {

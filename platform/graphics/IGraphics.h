@@ -149,8 +149,10 @@ class IGraphics {
   // at once, which draws the whole window.
   void DrawWholeWindowNow();
   // What the window draws at this frame, in device pixels within (0, 0, pixelWidth, pixelHeight): the whole
-  // window after its pixels were made anew, otherwise TakeDirtyPixelAreas. Taking it is a promise to draw every
-  // area in it.
+  // window after its pixels were made anew, otherwise TakeDirtyPixelAreas less what would repeat the window's
+  // pixels. A control that drew itself again at the last frame (a meter's needle) is drawn into a DrawRecording
+  // first; when it makes the calls it made at the frame before, it adds no area (a needle at rest). Taking the
+  // areas is a promise to draw every one of them.
   const std::vector<IRECT>& TakeFrameAreas(float scale, int pixelWidth, int pixelHeight);
   // Whether the frame last taken shows a change: false when all it draws is controls that asked to be drawn
   // again while they drew (an animation at the frame rate, such as a meter's needle) or that follow live data
@@ -252,6 +254,8 @@ class IGraphics {
   std::vector<IControl*> Snapshot() const;
   bool MouseDownOnOverlays(float x, float y, const IMouseMod& mod, bool dbl);
   void UpdateMouseOver(float x, float y, const IMouseMod& mod);
+  const std::vector<IRECT>& TakeMarkedPixelAreas(float scale, int pixelWidth, int pixelHeight, bool dropRepeats);
+  bool RedrawRepeatsLastFrame(IControl& control);
 
   std::vector<std::unique_ptr<IControl>> controls_;
   std::vector<std::unique_ptr<IControl>> graveyard_;  // removed controls, destroyed when the outermost call returns
@@ -282,6 +286,7 @@ class IGraphics {
   FrameScheduler frames_;
   bool wholeWindowPending_ = true;  // the window's pixels were made anew and are drawn whole at the next frame
   bool frameShowsChange_ = true;
+  DrawRecording frameDrawing_;  // where a control that redraws itself draws when a frame is taken
   std::vector<IControl*> frameControls_;  // OnFrame's copy of the list, kept for the next frame
   bool inFrame_ = false;
   std::thread::id thread_ = std::this_thread::get_id();

@@ -66,15 +66,22 @@ struct DrawnEditor {
 };
 
 // At rest each needle lies at -44 degrees from its pivot ((383.55, 179.75) and (518.45, 179.75)), 0.63 x 116.9
-// long: its tip at (pivot x - 51.16, 126.77). A frame draws the needle's box, a stroke's width larger, cut at the
-// meter's bottom (164), in whole pixels: not the meters' faces.
-TEST(MeterPixelTest, AFrameAtRestDrawsTheNeedlesAloneNotTheMeterFaces) {
+// long: its tip at (pivot x - 51.16, 126.77). What a meter marks at every frame is the needle's box, a stroke's
+// width larger, cut at the meter's bottom (164), in whole pixels: not the meter's face. At rest a frame draws
+// nothing (the window shows those pixels already); a needle that moves, its old box and its new one.
+TEST(MeterPixelTest, AFrameDrawsAMovedNeedlesBoxesAloneAndNothingAtRest) {
   DrawnEditor drawn(1.0f);
   ASSERT_NE(drawn.surface, nullptr);
   drawn.Frame();
-  const std::vector<platform::IRECT> expected{{330, 125, 386, 164}, {465, 125, 520, 164}};
-  EXPECT_EQ(drawn.Frame(), expected);
-  EXPECT_EQ(drawn.Frame(), expected);
+  EXPECT_TRUE(drawn.Frame().empty());
+  EXPECT_TRUE(drawn.Frame().empty());
+  // Each needle moved: its box at rest, joined with its box straight up (the tip at 179.75 - 73.65 = 106.10).
+  drawn.SendNeedles(0.5f, 0.5f);
+  EXPECT_EQ(drawn.Frame(), (std::vector<platform::IRECT>{{330, 104, 386, 164}, {465, 104, 520, 164}}));
+  // One moved back: its box straight up, joined with its box at rest.
+  drawn.SendNeedles(0.0f, 0.5f);
+  EXPECT_EQ(drawn.Frame(), (std::vector<platform::IRECT>{{330, 104, 386, 164}}));
+  EXPECT_TRUE(drawn.Frame().empty());
 }
 
 // Frames drawn one after another as the needles move leave the window as a whole drawing of the last state

@@ -152,18 +152,27 @@ TEST(FrameSchedulerTest, TheEditorRunsFramesOnTicksAndDrawsTheWholeWindowAfterNe
   EXPECT_EQ(control->draws, 3);
 }
 
-// A control that asks to be drawn again every time it draws, as a meter animating at the frame rate does.
+// A control that asks to be drawn again every time it draws, as a meter animating at the frame rate does: a line
+// at its position.
 class RedrawingControl : public IControl {
  public:
   using IControl::IControl;
-  void DrawControl(IDrawContext&) override { RequestRedraw(); }
+  void DrawControl(IDrawContext& context) override {
+    ++draws;
+    context.DrawLine(IColor{}, position, 10.0f, position, 20.0f, 1.0f);
+    if (keepsRedrawing) RequestRedraw();
+  }
+  float position = 55.0f;
+  bool keepsRedrawing = true;
+  int draws = 0;
 };
 
 TEST(FrameSchedulerTest, AFrameOfAnimationsThatRedrawThemselvesShowsNoChange) {
   IGraphics editor(200, 100, 2.0f);
   auto* still = static_cast<CountingControl*>(
       editor.AddEditorControl(std::make_unique<CountingControl>(IRECT{10.0f, 10.0f, 20.0f, 20.0f})));
-  editor.AddEditorControl(std::make_unique<RedrawingControl>(IRECT{50.0f, 10.0f, 60.0f, 20.0f}));
+  auto* redrawing = static_cast<RedrawingControl*>(
+      editor.AddEditorControl(std::make_unique<RedrawingControl>(IRECT{50.0f, 10.0f, 60.0f, 20.0f})));
   editor.DrawWholeWindowNow();
   Clock::time_point now = kStart;
   const auto next = [&] { return now += milliseconds(20); };
@@ -172,18 +181,79 @@ TEST(FrameSchedulerTest, AFrameOfAnimationsThatRedrawThemselvesShowsNoChange) {
   EXPECT_TRUE(editor.FrameShowsChange());  // the whole window, new
   // The animation alone, frame after frame.
   for (int frame = 0; frame < 3; ++frame) {
+    redrawing->position = 51.0f + static_cast<float>(frame);
     EXPECT_EQ(Frame(editor, next(), 400, 200), (std::vector<IRECT>{{100.0f, 20.0f, 120.0f, 40.0f}}));
     EXPECT_FALSE(editor.FrameShowsChange());
   }
   // A control that changed, and an area marked: changes, with the animation or without it.
   still->SetDirty(true);
+  redrawing->position = 55.0f;
   EXPECT_EQ(Frame(editor, next(), 400, 200).size(), 2u);
   EXPECT_TRUE(editor.FrameShowsChange());
   editor.MarkAreaDirty(IRECT{0.0f, 50.0f, 5.0f, 55.0f});
-  EXPECT_EQ(Frame(editor, next(), 400, 200).size(), 2u);
+  EXPECT_EQ(Frame(editor, next(), 400, 200).size(), 1u);  // the animation at rest
   EXPECT_TRUE(editor.FrameShowsChange());
+  redrawing->position = 58.0f;
   EXPECT_EQ(Frame(editor, next(), 400, 200).size(), 1u);
   EXPECT_FALSE(editor.FrameShowsChange());
+}
+
+// A control that draws the same again at every frame puts the pixels the window shows already: such a frame is
+// not drawn, though the control still draws (into a recording) and asks for the next frame.
+TEST(FrameSchedulerTest, AFrameThatWouldRepeatTheWindowsPixelsHasNoAreas) {
+  IGraphics editor(200, 100, 2.0f);
+  auto* redrawing = static_cast<RedrawingControl*>(
+      editor.AddEditorControl(std::make_unique<RedrawingControl>(IRECT{50.0f, 10.0f, 60.0f, 20.0f})));
+  auto* readout = static_cast<IRTTextControl*>(
+      editor.AddEditorControl(std::make_unique<IRTTextControl>(IRECT{10.0f, 50.0f, 40.0f, 60.0f})));
+  editor.DrawWholeWindowNow();
+  Clock::time_point now = kStart;
+  const auto next = [&] { return now += milliseconds(20); };
+  const std::vector<IRECT> needle{{100.0f, 20.0f, 120.0f, 40.0f}};
+
+  ASSERT_FALSE(Frame(editor, now, 400, 200).empty());  // the whole window
+  EXPECT_EQ(Frame(editor, next(), 400, 200), needle);  // recorded, with nothing to compare with
+  for (int frame = 0; frame < 2; ++frame) {
+    const int draws = redrawing->draws;
+    EXPECT_TRUE(Frame(editor, next(), 400, 200).empty());
+    EXPECT_EQ(redrawing->draws, draws + 1);
+    EXPECT_TRUE(redrawing->IsDirty());
+  }
+  // A new position, and the same again.
+  redrawing->position = 52.5f;
+  EXPECT_EQ(Frame(editor, next(), 400, 200), needle);
+  EXPECT_TRUE(Frame(editor, next(), 400, 200).empty());
+  // Of two, the one that moved.
+  auto* other = static_cast<RedrawingControl*>(
+      editor.AddEditorControl(std::make_unique<RedrawingControl>(IRECT{150.0f, 10.0f, 160.0f, 20.0f})));
+  other->position = 155.0f;
+  EXPECT_EQ(Frame(editor, next(), 400, 200), (std::vector<IRECT>{{300.0f, 20.0f, 320.0f, 40.0f}}));
+  EXPECT_EQ(Frame(editor, next(), 400, 200), (std::vector<IRECT>{{300.0f, 20.0f, 320.0f, 40.0f}}));
+  other->position = 156.0f;
+  EXPECT_EQ(Frame(editor, next(), 400, 200), (std::vector<IRECT>{{300.0f, 20.0f, 320.0f, 40.0f}}));
+  redrawing->position = 53.0f;
+  EXPECT_EQ(Frame(editor, next(), 400, 200), needle);
+
+  // Anything else marked is drawn: a new reading, an area, the whole window.
+  const unsigned char reading[16] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F};  // 1.0f
+  readout->OnControlMessage(IRTTextControl::kUpdateMessage, sizeof reading, reading);
+  EXPECT_EQ(Frame(editor, next(), 400, 200), (std::vector<IRECT>{{20.0f, 100.0f, 80.0f, 120.0f}}));
+  editor.MarkAreaDirty(IRECT{0.0f, 80.0f, 5.0f, 85.0f});
+  EXPECT_EQ(Frame(editor, next(), 400, 200), (std::vector<IRECT>{{0.0f, 160.0f, 10.0f, 170.0f}}));
+  editor.DrawWholeWindowNow();
+  EXPECT_EQ(Frame(editor, next(), 400, 200), (std::vector<IRECT>{{0.0f, 0.0f, 400.0f, 200.0f}}));
+  EXPECT_TRUE(Frame(editor, next(), 400, 200).empty());
+
+  // Drawn at a frame without being recorded (it had stopped asking, then was marked): what it drew then is not
+  // known, so the first recording after that is drawn.
+  redrawing->keepsRedrawing = false;
+  EXPECT_TRUE(Frame(editor, next(), 400, 200).empty());  // recorded as before, and no longer asks
+  EXPECT_FALSE(redrawing->IsDirty());
+  redrawing->keepsRedrawing = true;
+  redrawing->SetDirty(true);
+  EXPECT_EQ(Frame(editor, next(), 400, 200), needle);  // drawn, not recorded
+  EXPECT_EQ(Frame(editor, next(), 400, 200), needle);  // recorded, with nothing to compare with
+  EXPECT_TRUE(Frame(editor, next(), 400, 200).empty());
 }
 
 TEST(FrameSchedulerTest, AFrameOfNewLiveReadingsShowsNoChange) {
