@@ -485,15 +485,18 @@ bool IGraphics::OnFrame(double seconds) {
   return !DirtyArea().Empty();
 }
 
+void IGraphics::DrawOnce(IControl& control, IDrawContext& context) {
+  control.SetDirty(false);  // first: a control may ask to be drawn again while it draws
+  if (!control.IsHidden()) control.DrawControl(context);
+  control.redrawsItself_ = control.IsDirty();
+}
+
 void IGraphics::Draw(IDrawContext& context, const IRECT& area) {
   DispatchScope scope(*this);
   context.PushClip(area);
   for (std::size_t i = 0; i < controls_.size(); ++i) {
     IControl* control = controls_[i].get();
-    if (!control->Bounds().Intersects(area)) continue;
-    control->SetDirty(false);  // first: a control may ask to be drawn again while it draws
-    if (!control->IsHidden()) control->DrawControl(context);
-    control->redrawsItself_ = control->IsDirty();
+    if (control->Bounds().Intersects(area)) DrawOnce(*control, context);
   }
   if (resizer_ && !resizer_->IsHidden() && resizer_->Bounds().Intersects(area)) {
     resizer_->SetDirty(false);
@@ -607,9 +610,7 @@ const std::vector<IRECT>& IGraphics::TakeFrameAreas(float scale, int pixelWidth,
 // as its last frame's drawing. True when it made the same calls as at the frame before, which the window shows.
 bool IGraphics::RedrawRepeatsLastFrame(IControl& control) {
   frameDrawing_.Restart(*this);
-  control.SetDirty(false);
-  control.DrawControl(frameDrawing_);
-  control.redrawsItself_ = control.IsDirty();
+  DrawOnce(control, frameDrawing_);
   const bool repeats = control.lastFrameDrawingKept_ && frameDrawing_.SameCalls(control.lastFrameDrawing_);
   std::swap(frameDrawing_, control.lastFrameDrawing_);
   control.lastFrameDrawingKept_ = true;

@@ -255,6 +255,8 @@ class IGraphics {
   bool MouseDownOnOverlays(float x, float y, const IMouseMod& mod, bool dbl);
   void UpdateMouseOver(float x, float y, const IMouseMod& mod);
   const std::vector<IRECT>& TakeMarkedPixelAreas(float scale, int pixelWidth, int pixelHeight, bool dropRepeats);
+  // One control's draw: its dirty mark cleared first (it may ask again while it draws), then whether it asked.
+  void DrawOnce(IControl& control, IDrawContext& context);
   bool RedrawRepeatsLastFrame(IControl& control);
 
   std::vector<std::unique_ptr<IControl>> controls_;
